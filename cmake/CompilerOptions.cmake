@@ -1,0 +1,21 @@
+# Compiler settings every target of the game shares.
+
+add_library(shellduel_options INTERFACE)
+target_include_directories(shellduel_options INTERFACE ${CMAKE_SOURCE_DIR}/src)
+
+# Single precision exactly as written: no fused multiply-add, no fast-math, so every compiler and
+# CPU gives the same numbers.
+target_compile_options(shellduel_options INTERFACE -ffp-contract=off -fno-fast-math)
+
+target_compile_options(shellduel_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wdouble-promotion -Wnon-virtual-dtor
+  -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+if(SHELLDUEL_WERROR)
+  target_compile_options(shellduel_options INTERFACE -Werror)
+endif()
+
+if(SHELLDUEL_SANITIZE)
+  target_compile_options(shellduel_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(shellduel_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,0 +1,23 @@
+// Plays the game on a machine: start-up, then battles until the players stop.
+#pragma once
+
+#include "app/command_line.h"
+#include "platform/machine.h"
+
+namespace app {
+
+enum class Ending {
+    played,   // the players declined another battle, or the window was closed
+    refused,  // the machine has no colour adapter; the refusal stands on the screen
+};
+
+struct PlayResult {
+    Ending ending = Ending::played;
+    int status = 0;  // non-zero when the game log could not be opened
+};
+
+// Opens the game log of the command line if one is asked for, then runs start-up and battles.
+// A refusal is also printed on standard error.
+PlayResult play(platform::Machine& machine, const CommandLine& commandLine);
+
+}  // namespace app
