@@ -15,6 +15,6 @@ struct Terrain {
 };
 
 // Writes heights[1..320] and both gunX from exactly eight draws of the generator.
-Terrain generateTerrain(game::BattleState& state, platform::Random& random);
+Terrain generateTerrain(game::BattleState& state, platform::RandomSource& random);
 
 }  // namespace battlefield

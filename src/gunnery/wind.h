@@ -6,9 +6,9 @@
 
 namespace gunnery {
 
-void drawBaseWind(game::BattleState& state, platform::Random& random);
+void drawBaseWind(game::BattleState& state, platform::RandomSource& random);
 
 // A whole, non-zero wind around the base wind, and its arrow.
-void drawWind(const game::GameOptions& options, game::BattleState& state, platform::Random& random);
+void drawWind(const game::GameOptions& options, game::BattleState& state, platform::RandomSource& random);
 
 }  // namespace gunnery
