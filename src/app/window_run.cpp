@@ -1,1 +1,55 @@
-// placeholder
+// Runs the game in a window with sound.
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/play.h"
+#include "app/runs.h"
+#include "platform/machine.h"
+#include "platform/sdl/window_host.h"
+
+namespace app {
+namespace {
+
+// Keeps the sound device on the speaker's queue exactly as long as the machine lives.
+class SoundLink {
+public:
+    SoundLink(platform::WindowHost& host, platform::Speaker& speaker) : host_(host) {
+        speaker.setDevice(&host);
+        host.startSound(speaker.entries());
+    }
+    ~SoundLink() { host_.stopSound(); }
+    SoundLink(const SoundLink&) = delete;
+    SoundLink& operator=(const SoundLink&) = delete;
+
+private:
+    platform::WindowHost& host_;
+};
+
+}  // namespace
+
+int runWindow(const CommandLine& commandLine) {
+    const platform::WindowSettings settings{
+        .scale = commandLine.scale,
+        .fullscreen = commandLine.fullscreen,
+        .squarePixels = commandLine.noAspect,
+        .mute = commandLine.mute,
+    };
+    std::string error;
+    const std::unique_ptr<platform::WindowHost> host = platform::WindowHost::open(settings, error);
+    if (!host) {
+        std::cerr << "shellduel: " << error << '\n';
+        return 1;
+    }
+    platform::Machine machine(*host,
+                              {.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
+    const SoundLink link(*host, machine.speaker);
+    const PlayResult result = play(machine, commandLine);
+    if (result.ending == Ending::refused) {
+        // The refusal stays in view until a key is pressed or the window is closed.
+        static_cast<void>(host->waitKey(machine.screen));
+    }
+    return result.status;
+}
+
+}  // namespace app
