@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/image.h"
 
@@ -100,6 +101,7 @@ private:
     std::uint64_t version_ = 0;
     std::array<std::uint8_t, kMaxScreenWidth * kScreenHeight> pixels_{};
     std::array<std::uint8_t, kMaxTextColumns * kTextRows> cells_{};
+    std::vector<std::uint32_t> fillStack_;  // pixels a fill has reached and not yet spread from
 };
 
 }  // namespace platform
