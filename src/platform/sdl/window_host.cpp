@@ -88,6 +88,9 @@ struct WindowHost::Impl {
     std::deque<Key> pending;
     bool quit = false;
     bool swallowText = false;  // a shortcut's key was pressed: the text it may type is not typed
+    // The modifiers held when the last key went down: the text it typed follows it, and by the
+    // time that text is handled, Shift may long be up again.
+    Uint16 typingModifiers = KMOD_NONE;
 
     // Sound. The callback touches only `wave`, `queue` and `muted`.
     SDL_AudioDeviceID audio = 0;
@@ -301,6 +304,7 @@ void WindowHost::Impl::handle(const SDL_Event& event, const Screen& screen) {
             swallowText = false;
             const SDL_Keycode key = event.key.keysym.sym;
             const Uint16 mod = event.key.keysym.mod;
+            typingModifiers = mod;
             const bool repeat = event.key.repeat != 0;
             if ((isEnterKey(key) && (mod & KMOD_ALT) != 0) || key == SDLK_F11) {
                 swallowText = true;
@@ -330,7 +334,7 @@ void WindowHost::Impl::handle(const SDL_Event& event, const Screen& screen) {
                 swallowText = false;
                 break;
             }
-            const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+            const bool shift = (typingModifiers & KMOD_SHIFT) != 0;
             for (const Key& typed : keysOfText(event.text.text, shift)) {
                 pending.push_back(typed);
             }
