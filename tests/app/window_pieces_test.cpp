@@ -1,0 +1,203 @@
+// The window's picture layout, its opening size and the mapping of typed text to keys.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/picture_layout.h"
+#include "platform/sdl/typed_text.h"
+
+namespace {
+
+using platform::Box;
+using platform::Key;
+using platform::layoutPicture;
+
+struct LayoutCase {
+    int outputWidth;
+    int outputHeight;
+    int screenWidth;
+    bool squarePixels;
+    Box box;
+    int scaleX;
+    int scaleY;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << c.outputWidth << "x" << c.outputHeight << " screen " << c.screenWidth
+         << (c.squarePixels ? " square" : "");
+}
+
+class PictureLayoutTest : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PictureLayoutTest, PlacesTheFrameAndPicksTheSharpFactors) {
+    const LayoutCase& c = GetParam();
+    const platform::PictureLayout layout =
+        layoutPicture(c.outputWidth, c.outputHeight, c.screenWidth, c.squarePixels);
+    EXPECT_EQ(layout.box, c.box);
+    EXPECT_EQ(layout.scaleX, c.scaleX);
+    EXPECT_EQ(layout.scaleY, c.scaleY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, PictureLayoutTest,
+    testing::Values(
+        // The opening window: the 4:3 frame fills it; the sharp copy is 960×800, smoothed down to 720 rows.
+        LayoutCase{960, 720, 320, false, {0, 0, 960, 720}, 3, 4},
+        // A 5:4 fullscreen: bars above and below.
+        LayoutCase{1280, 1024, 320, false, {0, 32, 1280, 960}, 4, 5},
+        // A 16:9 fullscreen: bars left and right.
+        LayoutCase{1920, 1080, 320, false, {240, 0, 1440, 1080}, 5, 6},
+        // The 80-column text screen fills the same frame with half as wide a copy factor.
+        LayoutCase{960, 720, 640, false, {0, 0, 960, 720}, 2, 4},
+        LayoutCase{1920, 1080, 640, false, {240, 0, 1440, 1080}, 3, 6},
+        // Square pixels: an 8:5 frame, exactly three times the screen in the opening window.
+        LayoutCase{960, 720, 320, true, {0, 60, 960, 600}, 3, 3},
+        LayoutCase{960, 600, 640, true, {0, 0, 960, 600}, 2, 3},
+        // A window smaller than the screen still gets the frame's shape; the copy stays unscaled.
+        LayoutCase{100, 100, 320, false, {0, 12, 100, 75}, 1, 1},
+        // Nothing to draw into.
+        LayoutCase{0, 720, 320, false, {0, 0, 0, 0}, 1, 1}));
+
+// Every size of window: the frame fits, is centred, has its shape to within a pixel, and the sharp
+// copy is the smallest whole multiple that covers it.
+TEST(PictureLayout, FitsAndCoversEveryWindowSize) {
+    for (const bool square : {false, true}) {
+        const int across = square ? 8 : 4;
+        const int down = square ? 5 : 3;
+        for (const int screenWidth : {320, 640}) {
+            for (int width = 150; width <= 2000; width += 37) {
+                for (int height = 120; height <= 1600; height += 41) {
+                    const platform::PictureLayout layout = layoutPicture(width, height, screenWidth, square);
+                    const Box& box = layout.box;
+                    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+                    ASSERT_LE(box.x + box.width, width);
+                    ASSERT_LE(box.y + box.height, height);
+                    ASSERT_TRUE(box.width == width || box.height == height);
+                    ASSERT_LE(std::abs(box.x - (width - box.x - box.width)), 1);
+                    ASSERT_LE(std::abs(box.y - (height - box.y - box.height)), 1);
+                    ASSERT_LE(std::abs(box.width * down - box.height * across), across);
+                    ASSERT_GE(screenWidth * layout.scaleX, box.width);
+                    ASSERT_GE(200 * layout.scaleY, box.height);
+                    if (layout.scaleX > 1) {
+                        ASSERT_LT(screenWidth * (layout.scaleX - 1), box.width);
+                    }
+                    if (layout.scaleY > 1) {
+                        ASSERT_LT(200 * (layout.scaleY - 1), box.height);
+                    }
+                }
+            }
+        }
+    }
+}
+
+struct SizeCase {
+    int scale;
+    bool squarePixels;
+    int desktopWidth;
+    int desktopHeight;
+    platform::WindowSize size;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << "scale " << c.scale << " desktop " << c.desktopWidth << "x" << c.desktopHeight
+         << (c.squarePixels ? " square" : "");
+}
+
+class WindowSizeTest : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(WindowSizeTest, OpensAtTheSizeAsked) {
+    const SizeCase& c = GetParam();
+    EXPECT_EQ(platform::initialWindowSize(c.scale, c.squarePixels, c.desktopWidth, c.desktopHeight), c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WindowSizeTest,
+    testing::Values(
+        // Room enough: 960×720, or 960×600 with square pixels.
+        SizeCase{0, false, 1920, 1050, {960, 720}}, SizeCase{0, true, 1920, 1050, {960, 600}},
+        // A small laptop screen: as large as fits under the frame margin.
+        SizeCase{0, false, 1366, 738, {876, 657}},
+        // An unknown desktop, and a tiny one.
+        SizeCase{0, false, 0, 0, {960, 720}}, SizeCase{0, false, 300, 200, {320, 240}},
+        // --scale N is taken as asked, even beyond the desktop.
+        SizeCase{2, false, 1920, 1050, {640, 480}}, SizeCase{2, true, 1920, 1050, {640, 400}},
+        SizeCase{5, false, 1366, 738, {1600, 1200}}, SizeCase{1, false, 0, 0, {320, 240}}));
+
+Key letter(char lower, bool shift) {
+    return {Key::Kind::letter, static_cast<std::uint8_t>(lower), shift};
+}
+Key character(int code) {
+    return {Key::Kind::character, static_cast<std::uint8_t>(code), false};
+}
+
+struct TextCase {
+    const char* name;
+    std::string utf8;
+    bool shift;
+    std::vector<Key> keys;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TypedTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(TypedTextTest, TypesTheKeysOfTheText) {
+    const TextCase& c = GetParam();
+    const std::vector<Key> keys = platform::keysOfText(c.utf8, c.shift);
+    ASSERT_EQ(keys.size(), c.keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keys[i].kind, c.keys[i].kind);
+        EXPECT_EQ(keys[i].code, c.keys[i].code);
+        EXPECT_EQ(keys[i].shift, c.keys[i].shift);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TypedTextTest,
+    testing::Values(
+        // Letters are keys whatever case the desktop typed: the emulated Caps Lock and Shift decide.
+        TextCase{"lower", "a", false, {letter('a', false)}},
+        TextCase{"upperFromDesktopCapsLock", "Q", false, {letter('q', false)}},
+        TextCase{"shifted", "Az", true, {letter('a', true), letter('z', true)}},
+        // An answer of digits, point, sign and comma comes through as the characters themselves.
+        TextCase{"shot",
+                 "45,-7.5",
+                 false,
+                 {character('4'), character('5'), character(','), character('-'), character('7'),
+                  character('.'), character('5')}},
+        TextCase{"shiftIgnoredForCharacters", "?", true, {character('?')}},
+        // Characters beyond ASCII that the PC character set has: é is 130, £ is 156, ñ is 164.
+        TextCase{
+            "accented", "\xC3\xA9\xC2\xA3\xC3\xB1", false, {character(130), character(156), character(164)}},
+        // Not in the PC character set: nothing is typed.
+        TextCase{"euro", "\xE2\x82\xAC", false, {}},
+        TextCase{"emoji", "x\xF0\x9F\x98\x80y", false, {letter('x', false), letter('y', false)}},
+        // Control characters are not typing.
+        TextCase{"controls", "\t\r\x7F\x1B", false, {}},
+        // Malformed bytes are skipped one by one; what follows them still types.
+        TextCase{"truncated", "\xC3", false, {}},
+        TextCase{"strayContinuation", "\x80(", false, {character('(')}},
+        TextCase{"overlong",
+                 "\xC0\xAF"
+                 "1",
+                 false,
+                 {character('1')}},
+        TextCase{"surrogate",
+                 "\xED\xA0\x80"
+                 "2",
+                 false,
+                 {character('2')}},
+        TextCase{"brokenSequence",
+                 "\xE2\x82"
+                 "3",
+                 false,
+                 {character('3')}}),
+    [](const testing::TestParamInfo<TextCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
