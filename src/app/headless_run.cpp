@@ -1,1 +1,87 @@
-// placeholder
+// Runs the game with no window: keys from a file, the final screen and the sound into files.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "app/play.h"
+#include "app/runs.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "platform/png_writer.h"
+#include "platform/text_dump.h"
+#include "platform/wav_writer.h"
+
+namespace app {
+namespace {
+
+std::optional<std::string> readKeys(const std::string& path) {
+    std::ostringstream text;
+    if (path == "-") {
+        text << std::cin.rdbuf();
+        return text.str();
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    text << file.rdbuf();
+    if (file.bad()) {
+        return std::nullopt;
+    }
+    return text.str();
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    return static_cast<bool>(file);
+}
+
+// One line on standard error when an output cannot be written; false then.
+bool reported(bool written, const std::string& what, const std::string& path) {
+    if (!written) {
+        std::cerr << "shellduel: cannot write the " << what << " " << path << '\n';
+    }
+    return written;
+}
+
+}  // namespace
+
+int runHeadless(const CommandLine& commandLine) {
+    const std::optional<std::string> keys = readKeys(commandLine.keysFile);
+    if (!keys) {
+        std::cerr << "shellduel: cannot read the keys file " << commandLine.keysFile << '\n';
+        return 2;
+    }
+    platform::HeadlessHost host(*keys);
+    platform::Machine machine(host,
+                              {.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
+    machine.speaker.setDevice(&host);
+    const PlayResult result = play(machine, commandLine);
+
+    bool written = true;
+    if (!commandLine.screenshotFile.empty()) {
+        written = reported(platform::writePng(commandLine.screenshotFile, machine.screen), "screenshot",
+                           commandLine.screenshotFile) &&
+                  written;
+    }
+    if (!commandLine.textDumpFile.empty()) {
+        written = reported(writeText(commandLine.textDumpFile, platform::textDump(machine.screen)),
+                           "text dump", commandLine.textDumpFile) &&
+                  written;
+    }
+    if (!commandLine.wavFile.empty()) {
+        const std::vector<std::int16_t>& samples = host.recording(machine.speaker.entries());
+        written = reported(platform::writeWav(commandLine.wavFile, samples, platform::kRecordingSampleRate),
+                           "sound", commandLine.wavFile) &&
+                  written;
+    }
+    if (result.status != 0) {
+        return result.status;
+    }
+    return written ? 0 : 1;
+}
+
+}  // namespace app
