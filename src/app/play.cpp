@@ -20,9 +20,10 @@ PlayResult play(platform::Machine& machine, const CommandLine& /*commandLine*/) 
     screen.printText(answer.text(0), true);
     screen.movePen(0, 199);
     screen.lineTo(319, 120, 1);
-    screen.boxTo(200, 160, 2);
-    screen.paint(10, 198, 1, 1);
-    screen.plotPoint(160, 100);
+    screen.movePen(100, 50);
+    screen.boxTo(220, 110, 2);
+    screen.paint(160, 80, 1, 2);
+    screen.plotPoint(160, 80);
     machine.speaker.tone(440.0F, 9.0F);
     return {};
 }

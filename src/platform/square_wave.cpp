@@ -57,7 +57,9 @@ void SquareWave::render(SoundQueue& queue, std::span<std::int16_t> out) {
     const double rampSamples = kRampSeconds * rate;
     const auto sampleAt = [rate](double seconds) { return std::llround(seconds * rate); };
 
-    for (std::int16_t& sample : out) {
+    // Moves on to the next entry whenever the current one is over, so that the wave is idle as
+    // soon as the last one ends.
+    const auto advance = [&] {
         while (!playing_ || sampleIndex_ >= entryEnd_) {
             if (playing_) {
                 // The entry is over; the next one starts at its exact end time, summed in the
@@ -81,7 +83,10 @@ void SquareWave::render(SoundQueue& queue, std::span<std::int16_t> out) {
             phase_ = 0.25;  // start between two edges
             playing_ = true;
         }
+    };
 
+    advance();
+    for (std::int16_t& sample : out) {
         double value = 0.0;
         if (playing_ && sampleIndex_ < soundEnd_) {
             const double frequency = current_.frequency;
@@ -100,6 +105,7 @@ void SquareWave::render(SoundQueue& queue, std::span<std::int16_t> out) {
         }
         sample = static_cast<std::int16_t>(std::lround(value * kPeak));
         ++sampleIndex_;
+        advance();
     }
 }
 

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "x\xE2\n"
                                  "y\xF0\x9F\x98\n",
                                  "x|y|"}),
-    [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ScriptCase>& param) { return std::string(param.param.name); });
 
 TEST(HeadlessHost, KeysRunOutForGoodAndAnimationsNeverWait) {
     HeadlessHost host("q");
@@ -104,6 +104,15 @@ TEST(HeadlessHost, RecordsEverythingQueuedBackToBack) {
     EXPECT_EQ(static_cast<long long>(samples.size()), std::llround(total * kRecordingSampleRate));
     EXPECT_TRUE(speaker.entries().empty());
     EXPECT_EQ(host.recording(speaker.entries()).size(), samples.size()) << "nothing new: nothing added";
+}
+
+TEST(HeadlessHost, EntriesOfNoLengthRecordNothing) {
+    HeadlessHost host("");
+    Speaker speaker;
+    speaker.setDevice(&host);
+    speaker.queue(SoundEntry{440.0F, 0.0, 0.0});
+    speaker.queue(SoundEntry{0.0F, 0.0, 0.0});
+    EXPECT_TRUE(host.recording(speaker.entries()).empty());
 }
 
 }  // namespace

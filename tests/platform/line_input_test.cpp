@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReaskCase{"TrailingText", 2, FieldKind::number, "45x,30", "-4,30", -4.0F},
                       ReaskCase{"LongWrongLine", 1, FieldKind::number,
                                 "123456789012345678901234567890123456q", "7", 7.0F}),
-    [](const ::testing::TestParamInfo<ReaskCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReaskCase>& param) { return std::string(param.param.name); });
 
 TEST_F(LineInputTest, NumbersAreReadFromEachField) {
     host.line(" 45.5 , -3E2 ,");

@@ -55,7 +55,7 @@ TEST(Random, MillionsOfDrawsAreUniformInTheUnitInterval) {
         const float u = random.randomUnit();
         ASSERT_GE(u, 0.0F);
         ASSERT_LT(u, 1.0F);
-        sum += u;
+        sum += static_cast<double>(u);
         ++bins[static_cast<std::size_t>(u * kBins)];
     }
     EXPECT_NEAR(sum / kDraws, 0.5, 0.001);

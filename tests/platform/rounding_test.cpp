@@ -16,6 +16,10 @@ struct RoundingCase {
     float whole;
 };
 
+void PrintTo(const RoundingCase& c, std::ostream* out) {
+    *out << c.value;
+}
+
 class RoundingTest : public ::testing::TestWithParam<RoundingCase> {};
 
 TEST_P(RoundingTest, NearestAndWholePart) {

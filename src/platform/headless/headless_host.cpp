@@ -101,6 +101,7 @@ void HeadlessHost::makeRoom(SoundQueue& queue) {
 }
 
 const std::vector<std::int16_t>& HeadlessHost::recording(SoundQueue& queue) {
+    wave_.render(queue, {});  // passes over entries of no length, which play nothing
     while (!wave_.idle(queue)) {
         samples_.push_back(0);
         wave_.render(queue, std::span<std::int16_t>(&samples_.back(), 1));
