@@ -19,3 +19,8 @@ if(SHELLDUEL_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(shellduel_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+if(SHELLDUEL_FUZZ)
+  # Coverage for libFuzzer in every library; only the fuzzer itself links the fuzzer's main.
+  target_compile_options(shellduel_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
