@@ -89,7 +89,7 @@ void SquareWave::render(SoundQueue& queue, std::span<std::int16_t> out) {
     for (std::int16_t& sample : out) {
         double value = 0.0;
         if (playing_ && sampleIndex_ < soundEnd_) {
-            const double frequency = current_.frequency;
+            const double frequency = static_cast<double>(current_.frequency);
             if (std::isfinite(frequency) && frequency > 0.0 && frequency < kHighestFrequencyShare * rate) {
                 const std::int64_t soundStart = sampleAt(entryStart_);
                 const double step = frequency / rate;

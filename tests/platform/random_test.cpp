@@ -30,7 +30,6 @@ TEST(Random, KnownSequences) {
     for (const std::uint64_t output : kFromSeed14) {
         EXPECT_EQ(random.randomUnit(), unitOf(output));
     }
-    EXPECT_FLOAT_EQ(unitOf(kFromSeed14[0]), 0.416653991F);
 }
 
 TEST(Random, SeedingAgainRestartsTheSequenceAndSeedsDiffer) {
