@@ -1,1 +1,91 @@
-// placeholder
+// The fire-control panel: the status rows, the shooter's last entry and the typed shot.
+#include "gunnery/fire_control.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "platform/number_text.h"
+#include "platform/screen.h"
+
+namespace gunnery {
+
+namespace {
+
+constexpr std::string_view kHeadings = "ANGLE,SPEED MEN";
+constexpr std::string_view kEntryBlank = "           ";        // 11 columns
+constexpr std::string_view kArrowRowBlank = "              ";  // 14 columns
+constexpr float kMisfireMen = 5.0F;
+
+}  // namespace
+
+void showPanel(platform::Screen& screen, const game::BattleState& state) {
+    screen.locate(1, 2);
+    screen.printText(kHeadings, true);
+    screen.locate(1, 25);
+    screen.printText(kHeadings, true);
+    screen.locate(2, 14);
+    screen.printUsing("###", game::side(state, 1).men, true);
+    screen.locate(2, 37);
+    screen.printUsing("###", game::side(state, 2).men, true);
+    screen.locate(1, 19);
+    screen.printText("Wind", true);
+    screen.locate(2, 18);
+    screen.printUsing("##", std::abs(state.wind), true);
+    screen.locate(2, 21);
+    screen.printText("mph", false);
+    screen.locate(3, 12);
+    screen.printText(kArrowRowBlank, true);
+    screen.locate(3, 20);
+    const char arrow = static_cast<char>(state.windArrow);
+    screen.printText(std::string_view(&arrow, 1), true);
+    const game::Side& shooter = game::side(state, state.shooter);
+    screen.locate(shooter.panelRow, shooter.panelColumn);
+    screen.printUsing("###", shooter.lastAngle, false);
+    screen.printText(",", false);
+    screen.printUsing("###", shooter.lastSpeed, true);
+}
+
+ShotEntry enterShot(platform::Machine& machine, game::BattleState& state) {
+    platform::Screen& screen = machine.screen;
+    game::Side& shooter = game::side(state, state.shooter);
+    const int row = shooter.panelRow + 1;
+    const int column = shooter.panelColumn - 1;
+    ShotEntry entry;
+    float angle = 0.0F;
+    float speed = 0.0F;
+    // An entry without a usable angle and speed is asked for again, with no message.
+    while (angle == 0.0F || speed == 0.0F) {
+        if (!machine.running()) {
+            return ShotEntry{};
+        }
+        screen.locate(row, column);
+        screen.printText(kEntryBlank, true);
+        screen.locate(row, column);
+        const platform::Answer answer = platform::inputFields(machine, "", 2, platform::FieldKind::text);
+        if (!machine.running()) {
+            return ShotEntry{};
+        }
+        angle = platform::leadingNumber(answer.text(0));
+        speed = platform::leadingNumber(answer.text(1));
+        entry.typedAngle = answer.fields[0];
+        entry.typedSpeed = answer.fields[1];
+    }
+    shooter.lastAngle = angle;
+    shooter.lastSpeed = speed;
+    speed = speed / 10.0F;
+    // A company down to five men cannot serve its gun: the charge goes off in the barrel.
+    if (shooter.men <= kMisfireMen) {
+        angle = 90.0F;
+        speed = 0.0F;
+        state.wind = 1.0F;
+    }
+    angle = 90.0F - angle;
+    if (state.shooter == 2) {
+        angle = -angle;
+    }
+    entry.launchAngle = angle;
+    entry.launchSpeed = speed;
+    return entry;
+}
+
+}  // namespace gunnery
