@@ -79,6 +79,31 @@ TEST(ShellStep, TheFirstStepErasesNothingAndLaterStepsEraseTheDotBefore) {
     EXPECT_NE(second.plotted.x, first.plotted.x);
 }
 
+struct ClearanceCase {
+    float clearance;  // height of the shell above the ground after the step
+    StepResult result;
+};
+
+class Clearance : public testing::TestWithParam<ClearanceCase> {};
+
+TEST_P(Clearance, AShellLandsOnlyWhenLessThanOnePixelAboveTheGround) {
+    const ClearanceCase& c = GetParam();
+    gunnery::Heights heights = levelGround(0.0F);
+    game::Shot probe = restingShell(100.0F, 80.0F);
+    gunnery::stepShell(probe, heights, 0.0F);  // where the step takes the shell
+    heights[100] = probe.shellY - c.clearance;
+    ASSERT_EQ(probe.shellY - heights[100], c.clearance);
+
+    game::Shot shot = restingShell(100.0F, 80.0F);
+    EXPECT_EQ(gunnery::stepShell(shot, heights, 0.0F).result, c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, Clearance,
+                         testing::Values(ClearanceCase{1.0F, StepResult::flying},
+                                         ClearanceCase{0.75F, StepResult::landed},
+                                         ClearanceCase{-3.0F, StepResult::landed},
+                                         ClearanceCase{1.25F, StepResult::flying}));
+
 TEST(ShellStep, AShellAboveTheTopIsPlottedOffTheScreenAndFliesOn) {
     const gunnery::Heights heights = levelGround(30.0F);
     game::Shot shot = restingShell(100.0F, 250.0F);
