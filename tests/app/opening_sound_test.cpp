@@ -1,0 +1,38 @@
+// The opening tunes as a headless run records them: their exact time, to the sample.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "effects/music.h"
+#include "platform/headless/headless_host.h"
+
+namespace {
+
+TEST(OpeningSound, RecordingLastsExactlyWhatWasQueued) {
+    platform::HeadlessHost host("");
+    platform::Speaker speaker;
+    speaker.setDevice(&host);
+    effects::MusicState music;
+    double queued = 0.0;
+    // The entries are summed as they go into the queue: the queue is far smaller than the music,
+    // so most of it is played into the recording while the rest is still being queued.
+    for (const std::string_view tune :
+         {effects::openingTune1, effects::openingTune2, effects::openingTune3}) {
+        platform::Speaker counter;
+        effects::playMacro(counter, music, tune);
+        platform::SoundEntry entry;
+        while (counter.entries().tryPop(entry)) {
+            queued += entry.soundSeconds;
+            queued += entry.silentSeconds;
+            speaker.queue(entry);
+        }
+    }
+    const std::size_t samples = host.recording(speaker.entries()).size();
+    RecordProperty("samples", std::to_string(samples));
+    EXPECT_EQ(static_cast<long long>(samples), std::llround(queued * platform::kRecordingSampleRate));
+    EXPECT_NEAR(static_cast<double>(samples) / platform::kRecordingSampleRate, 4.5925 + 3.2174 + 3.2174,
+                0.0005);
+}
+
+}  // namespace
