@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ struct PanelCase {
     float lastSpeed;
     std::array<std::string, 3> rows;
 };
+
+void PrintTo(const PanelCase& c, std::ostream* os) {
+    *os << "side " << c.shooter << " wind " << c.wind;
+}
 
 class PanelLayout : public testing::TestWithParam<PanelCase> {};
 
@@ -113,6 +118,10 @@ struct EntryCase {
     std::string_view typedAngle;
     std::string_view typedSpeed;
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << "side " << c.shooter << " men " << c.men << " typing " << testing::PrintToString(c.script);
+}
 
 class ShotEntryTable : public testing::TestWithParam<EntryCase> {};
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string_view>
 
@@ -83,6 +84,10 @@ struct WorkedCase {
     float shellX;
 };
 
+void PrintTo(const WorkedCase& c, std::ostream* os) {
+    *os << "side " << c.shooter << " angle " << c.launchAngle << " wind " << c.wind;
+}
+
 class WorkedFlight : public testing::TestWithParam<WorkedCase> {};
 
 TEST_P(WorkedFlight, LandsWhereTheNumbersSay) {
@@ -134,6 +139,10 @@ struct StraightUpCase {
     float wind;
     ShotOutcome outcome;
 };
+
+void PrintTo(const StraightUpCase& c, std::ostream* os) {
+    *os << "wind " << c.wind;
+}
 
 class StraightUp : public testing::TestWithParam<StraightUpCase> {};
 

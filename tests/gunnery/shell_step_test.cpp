@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -32,6 +33,10 @@ struct EdgeCase {
     float shellX;
     bool leaves;
 };
+
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << "shellX " << c.shellX;
+}
 
 class ScreenEdge : public testing::TestWithParam<EdgeCase> {};
 
@@ -83,6 +88,10 @@ struct ClearanceCase {
     float clearance;  // height of the shell above the ground after the step
     StepResult result;
 };
+
+void PrintTo(const ClearanceCase& c, std::ostream* os) {
+    *os << "clearance " << c.clearance;
+}
 
 class Clearance : public testing::TestWithParam<ClearanceCase> {};
 
@@ -153,6 +162,10 @@ struct LandingCase {
     float t;
     std::optional<ShotOutcome> outcome;
 };
+
+void PrintTo(const LandingCase& c, std::ostream* os) {
+    *os << "shellX " << c.shellX << " t " << c.t;
+}
 
 class Landing : public testing::TestWithParam<LandingCase> {};
 
