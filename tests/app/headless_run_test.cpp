@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -22,10 +23,11 @@ constexpr double kSoundSeconds = 9.0 / 18.2;  // everything the speaker played i
 
 constexpr int kSampleRate = 48000;
 
-// A file of the running test's own, so that tests may run side by side.
+// A file of the running test's own, so that tests, and test runs of other builds, may run side by side.
 std::filesystem::path scratch(const std::string& name) {
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    return std::filesystem::path(::testing::TempDir()) / ("headless_run_" + test + "_" + name);
+    return std::filesystem::path(::testing::TempDir()) /
+           ("headless_run_" + std::to_string(getpid()) + "_" + test + "_" + name);
 }
 
 std::string readFile(const std::filesystem::path& path) {

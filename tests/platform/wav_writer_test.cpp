@@ -2,6 +2,7 @@
 #include "platform/wav_writer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -22,7 +23,7 @@ std::uint32_t littleEndian(const std::vector<unsigned char>& bytes, std::size_t 
 }
 
 TEST(WavWriter, SixteenBitMonoPcm) {
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "wav_writer_test.wav";
+    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / ("wav_writer_test_" + std::to_string(getpid()) + ".wav");
     const std::vector<std::int16_t> samples{0, 1, -1, 32767, -32768, 258};
     ASSERT_TRUE(writeWav(path.string(), samples, 44100));
     std::ifstream file(path, std::ios::binary);
