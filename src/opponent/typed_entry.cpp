@@ -1,0 +1,54 @@
+// The computer's typed entry: its text, and the launch values the panel reads from that text.
+#include "opponent/typed_entry.h"
+
+#include <charconv>
+
+#include "platform/number_text.h"
+
+namespace opponent {
+
+namespace {
+
+// Writes tenths as "47" or "47.5" at `out`; returns the end.
+char* writeTenths(char* out, char* end, int tenths) {
+    out = std::to_chars(out, end, tenths / 10).ptr;
+    if (tenths % 10 != 0 && out + 2 <= end) {
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + tenths % 10);
+    }
+    return out;
+}
+
+std::string_view wholeField(std::string_view line, bool first) {
+    const std::size_t comma = line.find(',');
+    return first ? line.substr(0, comma) : line.substr(comma + 1);
+}
+
+}  // namespace
+
+EntryText entryText(const Entry& entry) {
+    EntryText text;
+    char* const begin = text.chars.data();
+    char* const end = begin + text.chars.size();
+    char* out = writeTenths(begin, end, entry.angleTenths);
+    *out++ = ',';
+    out = writeTenths(out, end, entry.speedTenths);
+    text.length = static_cast<std::size_t>(out - begin);
+    return text;
+}
+
+Launch launchOf(const Entry& entry, int side) {
+    const EntryText text = entryText(entry);
+    float angle = platform::leadingNumber(wholeField(text.view(), true));
+    float speed = platform::leadingNumber(wholeField(text.view(), false));
+    // The panel's own order of work: the speed divided by 10, the angle turned to straight up,
+    // its sign by the side.
+    speed = speed / 10.0F;
+    angle = 90.0F - angle;
+    if (side == 2) {
+        angle = -angle;
+    }
+    return {angle, speed};
+}
+
+}  // namespace opponent

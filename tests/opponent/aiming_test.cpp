@@ -1,0 +1,159 @@
+// Flights worked out for the computer's entries agree with the drawn flight, and the search finds
+// an entry that lands where it is asked to, never beside its own gun.
+#include "opponent/aiming.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "battlefield/terrain.h"
+#include "gunnery/fire_control.h"
+#include "gunnery/flight.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "platform/random.h"
+
+namespace {
+
+using gunnery::ShotOutcome;
+using opponent::Entry;
+
+std::uint32_t bitsOf(float value) {
+    return std::bit_cast<std::uint32_t>(value);
+}
+
+void expectSameShot(const game::Shot& drawn, const game::Shot& worked, const std::string& what) {
+    EXPECT_EQ(bitsOf(drawn.x0), bitsOf(worked.x0)) << what;
+    EXPECT_EQ(bitsOf(drawn.y0), bitsOf(worked.y0)) << what;
+    EXPECT_EQ(bitsOf(drawn.vx), bitsOf(worked.vx)) << what;
+    EXPECT_EQ(bitsOf(drawn.vy), bitsOf(worked.vy)) << what;
+    EXPECT_EQ(bitsOf(drawn.t), bitsOf(worked.t)) << what;
+    EXPECT_EQ(bitsOf(drawn.shellX), bitsOf(worked.shellX)) << what;
+    EXPECT_EQ(bitsOf(drawn.shellY), bitsOf(worked.shellY)) << what;
+}
+
+// 10,000 random entries, typed at the panel and flown on the screen over new ground every
+// hundred shots, against the same entries worked out: the same outcome and the same numbers.
+TEST(Aiming, WorkedFlightsAgreeToTheLastBitWithTheDrawnFlight) {
+    constexpr int kEntries = 10000;
+    std::mt19937 generator(1812);
+    std::uniform_int_distribution<int> angles(-300, 1800);  // away from the enemy and downward too
+    std::uniform_int_distribution<int> speeds(1, 4000);
+    std::uniform_int_distribution<int> winds(-70, 69);
+    std::vector<Entry> entries;
+    std::string script;
+    for (int i = 0; i < kEntries; ++i) {
+        Entry entry{angles(generator), speeds(generator)};
+        entry.angleTenths = entry.angleTenths == 0 ? 1 : entry.angleTenths;
+        entries.push_back(entry);
+        script += std::string(opponent::entryText(entry).view()) + "\n";
+    }
+    platform::HeadlessHost host(script);
+    platform::Machine machine(host);
+    machine.screen.setGraphicsMode();
+    platform::Random terrainRandom;
+    terrainRandom.seedRandom(77);
+    game::BattleState state;
+    game::resetBattle(state);
+    int outcomes[4] = {};
+    for (int i = 0; i < kEntries; ++i) {
+        if (i % 100 == 0) {
+            battlefield::generateTerrain(state, terrainRandom);
+        }
+        state.shooter = 1 + i % 2;
+        const int wind = winds(generator);
+        state.wind = static_cast<float>(wind == 0 ? 1 : wind);
+        const std::string what =
+            "entry " + std::to_string(i) + ": " +
+            std::string(opponent::entryText(entries[static_cast<std::size_t>(i)]).view());
+
+        game::Shot worked = state.shot;
+        const ShotOutcome expected =
+            opponent::simulateEntry(state, entries[static_cast<std::size_t>(i)], worked);
+        const gunnery::ShotEntry typed = gunnery::enterShot(machine, state);
+        const ShotOutcome drawn = gunnery::flyShell(machine, state, typed.launchAngle, typed.launchSpeed);
+
+        ASSERT_EQ(drawn, expected) << what;
+        expectSameShot(state.shot, worked, what);
+        if (testing::Test::HasFailure()) {
+            return;
+        }
+        ++outcomes[static_cast<int>(drawn)];
+    }
+    // The entries reached every kind of ending, so each was compared.
+    for (const int count : outcomes) {
+        EXPECT_GT(count, 20);
+    }
+}
+
+game::BattleState levelGround(int shooter, float ownGunX, float enemyGunX, float wind) {
+    game::BattleState state;
+    game::resetBattle(state);
+    for (int column = 1; column <= game::kColumns; ++column) {
+        state.heights[static_cast<std::size_t>(column)] = 30.0F;
+    }
+    state.shooter = shooter;
+    game::side(state, shooter).gunX = ownGunX;
+    game::side(state, game::otherSide(shooter)).gunX = enemyGunX;
+    state.wind = wind;
+    return state;
+}
+
+struct AimCase {
+    int shooter;
+    float ownGunX;
+    float enemyGunX;
+    float wind;
+    float aimX;
+};
+
+class Search : public testing::TestWithParam<AimCase> {};
+
+TEST_P(Search, LandsOnTheAskedColumn) {
+    const AimCase& c = GetParam();
+    const game::BattleState state = levelGround(c.shooter, c.ownGunX, c.enemyGunX, c.wind);
+    const opponent::AimResult aim = opponent::nearestEntry(state, c.aimX);
+
+    game::Shot shot = state.shot;
+    const ShotOutcome outcome = opponent::simulateEntry(state, aim.entry, shot);
+    EXPECT_EQ(outcome, aim.outcome);
+    EXPECT_EQ(bitsOf(shot.shellX), bitsOf(aim.landingX));
+    EXPECT_NEAR(aim.landingX, c.aimX, 0.3F);
+    if (c.aimX == c.enemyGunX) {
+        EXPECT_EQ(outcome, ShotOutcome::enemyGunHit);
+    } else {
+        EXPECT_EQ(outcome, ShotOutcome::groundHit);
+    }
+    EXPECT_GT(aim.entry.angleTenths, 0);
+    EXPECT_GT(aim.entry.speedTenths, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelGround, Search,
+    testing::Values(AimCase{1, 50.0F, 280.0F, 5.0F, 280.0F}, AimCase{1, 50.0F, 280.0F, -70.0F, 280.0F},
+                    AimCase{1, 100.0F, 200.0F, 69.0F, 200.0F}, AimCase{2, 280.0F, 30.0F, 40.0F, 30.0F},
+                    AimCase{2, 200.0F, 100.0F, -1.0F, 100.0F}, AimCase{1, 50.0F, 280.0F, 20.0F, 163.4F},
+                    AimCase{2, 250.0F, 60.0F, -30.0F, 211.7F}));
+
+// Asked to land on its own gun, the search comes down clear of it instead.
+TEST(Aiming, NeverChoosesALandingBesideItsOwnGun) {
+    for (const int shooter : {1, 2}) {
+        const float ownGunX = shooter == 1 ? 60.0F : 260.0F;
+        for (const float wind : {-60.0F, -3.0F, 1.0F, 45.0F}) {
+            const game::BattleState state =
+                levelGround(shooter, ownGunX, shooter == 1 ? 260.0F : 60.0F, wind);
+            const opponent::AimResult aim = opponent::nearestEntry(state, ownGunX);
+            EXPECT_EQ(aim.outcome, ShotOutcome::groundHit) << shooter << " " << wind;
+            EXPECT_GE(std::abs(aim.landingX - ownGunX), 10.0F) << shooter << " " << wind;
+            EXPECT_LT(std::abs(aim.landingX - ownGunX), 11.0F)
+                << "as near as it may " << shooter << " " << wind;
+        }
+    }
+}
+
+}  // namespace

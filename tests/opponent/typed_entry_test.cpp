@@ -1,0 +1,74 @@
+// The computer's typed entry: its text, and launch values identical to what the panel makes of it.
+#include "opponent/typed_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "gunnery/fire_control.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "platform/number_text.h"
+
+namespace {
+
+using opponent::Entry;
+
+struct TextCase {
+    Entry entry;
+    std::string_view text;
+};
+
+class EntryTexts : public testing::TestWithParam<TextCase> {};
+
+TEST_P(EntryTexts, AreWhatAPlayerWouldType) {
+    EXPECT_EQ(opponent::entryText(GetParam().entry).view(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, EntryTexts,
+                         testing::Values(TextCase{{475, 1320}, "47.5,132"}, TextCase{{450, 1000}, "45,100"},
+                                         TextCase{{100, 20}, "10,2"}, TextCase{{851, 4000}, "85.1,400"},
+                                         TextCase{{5, 3}, "0.5,0.3"}));
+
+// Every entry the computer can type, fed to the panel as typed keys, gives the panel the same
+// launch values to the last bit, and is taken at the first asking.
+TEST(TypedEntry, ThePanelMakesTheSameLaunchOfItsText) {
+    std::mt19937 generator(20261218);
+    std::uniform_int_distribution<int> angles(1, 900);
+    std::uniform_int_distribution<int> speeds(1, 4000);
+    std::string script;
+    std::vector<Entry> entries;
+    for (int i = 0; i < 400; ++i) {
+        entries.push_back(Entry{angles(generator), speeds(generator)});
+        script += std::string(opponent::entryText(entries.back()).view()) + "\n";
+    }
+    platform::HeadlessHost host(script);
+    platform::Machine machine(host);
+    machine.screen.setGraphicsMode();
+    game::BattleState state;
+    game::resetBattle(state);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int shooter = 1 + static_cast<int>(i % 2);
+        state.shooter = shooter;
+        const gunnery::ShotEntry typed = gunnery::enterShot(machine, state);
+        const opponent::Launch launch = opponent::launchOf(entries[i], shooter);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(typed.launchAngle),
+                  std::bit_cast<std::uint32_t>(launch.launchAngle))
+            << opponent::entryText(entries[i]).view();
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(typed.launchSpeed),
+                  std::bit_cast<std::uint32_t>(launch.launchSpeed))
+            << opponent::entryText(entries[i]).view();
+        const std::string_view text = opponent::entryText(entries[i]).view();
+        EXPECT_EQ(typed.typedAngle.view(), text.substr(0, text.find(',')))
+            << "each line was taken at the first asking";
+        EXPECT_NE(platform::leadingNumber(typed.typedAngle.view()), 0.0F);
+        EXPECT_NE(platform::leadingNumber(typed.typedSpeed.view()), 0.0F);
+    }
+    EXPECT_TRUE(machine.running()) << "no line was left over or asked for twice";
+}
+
+}  // namespace
