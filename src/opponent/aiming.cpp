@@ -14,12 +14,12 @@ namespace opponent {
 namespace {
 
 constexpr int kLowestAngle = 100;  // tenths of a degree
-constexpr int kHighestAngle = 850;
+constexpr int kHighestAngle = 1700;  // beyond 90 degrees it fires away, for the wind to bring back
 constexpr int kLowestSpeed = 20;  // tenths of the typed speed
 constexpr int kHighestSpeed = 4000;
-constexpr int kCoarseAngleStep = 25;
-constexpr int kCoarseSpeedStep = 50;
-constexpr std::size_t kRefined = 6;  // coarse entries looked at more closely
+constexpr int kCoarseAngleStep = 50;
+constexpr int kCoarseSpeedStep = 100;
+constexpr std::size_t kRefined = 4;  // coarse entries looked at more closely
 // Landings this near the own gun are never chosen: the crater would dig under it.
 constexpr float kOwnGunClearance = 10.0F;
 // Close enough that no finer step is worth trying.
@@ -50,20 +50,37 @@ bool inRange(const Entry& entry) {
            entry.speedTenths >= kLowestSpeed && entry.speedTenths <= kHighestSpeed;
 }
 
-// Steps one value of the entry through [-reach, reach] around the best so far, keeping the best.
-void sweep(const game::BattleState& state, float aimX, Trial& best, int Entry::*value, int reach) {
-    const Entry centre = best.result.entry;
-    for (int offset = -reach; offset <= reach && best.miss > kCloseEnough; ++offset) {
-        Entry entry = centre;
-        entry.*value += offset;
-        if (offset == 0 || !inRange(entry)) {
-            continue;
+// Walks from the start to ever nearer entries: a step up or down in the angle or the speed is
+// taken while it lands nearer, and the steps are halved when neither does, down to tenths.
+Trial refine(const game::BattleState& state, float aimX, Trial best) {
+    int angleStep = kCoarseAngleStep / 2;
+    int speedStep = kCoarseSpeedStep / 2;
+    while (best.miss > kCloseEnough) {
+        const Entry centre = best.result.entry;
+        const std::array<Entry, 4> neighbours{{{centre.angleTenths, centre.speedTenths + speedStep},
+                                               {centre.angleTenths, centre.speedTenths - speedStep},
+                                               {centre.angleTenths + angleStep, centre.speedTenths},
+                                               {centre.angleTenths - angleStep, centre.speedTenths}}};
+        bool nearer = false;
+        for (const Entry& entry : neighbours) {
+            if (!inRange(entry)) {
+                continue;
+            }
+            const Trial trial = tryEntry(state, entry, aimX);
+            if (trial.miss < best.miss) {
+                best = trial;
+                nearer = true;
+            }
         }
-        const Trial trial = tryEntry(state, entry, aimX);
-        if (trial.miss < best.miss) {
-            best = trial;
+        if (!nearer) {
+            if (angleStep == 1 && speedStep == 1) {
+                break;
+            }
+            angleStep = std::max(angleStep / 2, 1);
+            speedStep = std::max(speedStep / 2, 1);
         }
     }
+    return best;
 }
 
 }  // namespace
@@ -87,15 +104,13 @@ AimResult nearestEntry(const game::BattleState& state, float aimX) {
         }
     }
     Trial best = leaders.front();
-    for (Trial leader : leaders) {
-        if (!std::isfinite(leader.miss)) {
+    for (const Trial& leader : leaders) {
+        if (!std::isfinite(leader.miss) || best.miss <= kCloseEnough) {
             break;
         }
-        sweep(state, aimX, leader, &Entry::speedTenths, kCoarseSpeedStep);
-        sweep(state, aimX, leader, &Entry::angleTenths, kCoarseAngleStep);
-        sweep(state, aimX, leader, &Entry::speedTenths, 10);
-        if (leader.miss < best.miss) {
-            best = leader;
+        const Trial refined = refine(state, aimX, leader);
+        if (refined.miss < best.miss) {
+            best = refined;
         }
     }
     if (!std::isfinite(best.miss)) {

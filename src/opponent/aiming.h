@@ -19,7 +19,7 @@ struct AimResult {
 };
 
 // The entry of the shooter (state.shooter) that lands nearest `aimX`, never on or beside its
-// own gun. Entries range over elevations of 10 to 85 degrees and typed speeds of 2 to 400.
+// own gun. Entries range over elevations of 10 to 170 degrees and typed speeds of 2 to 400.
 AimResult nearestEntry(const game::BattleState& state, float aimX);
 
 }  // namespace opponent

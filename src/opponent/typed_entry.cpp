@@ -9,12 +9,16 @@ namespace opponent {
 
 namespace {
 
-// Writes tenths as "47" or "47.5" at `out`; returns the end.
+// Writes tenths as "47", "47.5" or "-0.5" at `out`; returns the end.
 char* writeTenths(char* out, char* end, int tenths) {
-    out = std::to_chars(out, end, tenths / 10).ptr;
-    if (tenths % 10 != 0 && out + 2 <= end) {
+    if (tenths < 0) {
+        *out++ = '-';
+    }
+    const int size = tenths < 0 ? -tenths : tenths;
+    out = std::to_chars(out, end, size / 10).ptr;
+    if (size % 10 != 0 && out + 2 <= end) {
         *out++ = '.';
-        *out++ = static_cast<char>('0' + tenths % 10);
+        *out++ = static_cast<char>('0' + size % 10);
     }
     return out;
 }

@@ -37,44 +37,55 @@ void expectSameShot(const game::Shot& drawn, const game::Shot& worked, const std
     EXPECT_EQ(bitsOf(drawn.shellY), bitsOf(worked.shellY)) << what;
 }
 
-// 10,000 random entries, typed at the panel and flown on the screen over new ground every
-// hundred shots, against the same entries worked out: the same outcome and the same numbers.
+// 10,000 entries, typed at the panel and flown on the screen over new ground every hundred
+// shots, against the same entries worked out: the same outcome and the same numbers. Most are
+// random; some go straight up, to come down on the own gun, and some are aimed at the enemy.
 TEST(Aiming, WorkedFlightsAgreeToTheLastBitWithTheDrawnFlight) {
     constexpr int kEntries = 10000;
     std::mt19937 generator(1812);
     std::uniform_int_distribution<int> angles(-300, 1800);  // away from the enemy and downward too
     std::uniform_int_distribution<int> speeds(1, 4000);
     std::uniform_int_distribution<int> winds(-70, 69);
+    platform::Random terrainRandom;
+    terrainRandom.seedRandom(77);
+    std::vector<game::BattleState> turns(kEntries);
     std::vector<Entry> entries;
     std::string script;
     for (int i = 0; i < kEntries; ++i) {
+        game::BattleState& turn = turns[static_cast<std::size_t>(i)];
+        if (i % 100 == 0) {
+            game::resetBattle(turn);
+            battlefield::generateTerrain(turn, terrainRandom);
+        } else {
+            turn = turns[static_cast<std::size_t>(i - 1)];
+        }
+        turn.shooter = 1 + i % 2;
+        const int wind = i % 20 == 0 ? 1 - 2 * (i / 20 % 2) : winds(generator);
+        turn.wind = static_cast<float>(wind == 0 ? 1 : wind);
         Entry entry{angles(generator), speeds(generator)};
         entry.angleTenths = entry.angleTenths == 0 ? 1 : entry.angleTenths;
+        if (i % 20 == 0) {
+            entry = Entry{900, 1 + entry.speedTenths % 60};
+        } else if (i % 50 == 25) {
+            entry = opponent::nearestEntry(turn, game::side(turn, game::otherSide(turn.shooter)).gunX).entry;
+        }
         entries.push_back(entry);
         script += std::string(opponent::entryText(entry).view()) + "\n";
     }
     platform::HeadlessHost host(script);
     platform::Machine machine(host);
     machine.screen.setGraphicsMode();
-    platform::Random terrainRandom;
-    terrainRandom.seedRandom(77);
     game::BattleState state;
-    game::resetBattle(state);
     int outcomes[4] = {};
     for (int i = 0; i < kEntries; ++i) {
-        if (i % 100 == 0) {
-            battlefield::generateTerrain(state, terrainRandom);
-        }
-        state.shooter = 1 + i % 2;
-        const int wind = winds(generator);
-        state.wind = static_cast<float>(wind == 0 ? 1 : wind);
-        const std::string what =
-            "entry " + std::to_string(i) + ": " +
-            std::string(opponent::entryText(entries[static_cast<std::size_t>(i)]).view());
+        const game::Shot lastFlight = state.shot;
+        state = turns[static_cast<std::size_t>(i)];
+        state.shot = lastFlight;
+        const Entry& entry = entries[static_cast<std::size_t>(i)];
+        const std::string what = "entry " + std::to_string(i) + ": " + std::string(opponent::entryText(entry).view());
 
         game::Shot worked = state.shot;
-        const ShotOutcome expected =
-            opponent::simulateEntry(state, entries[static_cast<std::size_t>(i)], worked);
+        const ShotOutcome expected = opponent::simulateEntry(state, entry, worked);
         const gunnery::ShotEntry typed = gunnery::enterShot(machine, state);
         const ShotOutcome drawn = gunnery::flyShell(machine, state, typed.launchAngle, typed.launchSpeed);
 
@@ -85,9 +96,9 @@ TEST(Aiming, WorkedFlightsAgreeToTheLastBitWithTheDrawnFlight) {
         }
         ++outcomes[static_cast<int>(drawn)];
     }
-    // The entries reached every kind of ending, so each was compared.
+    // Every kind of ending was reached, so each was compared.
     for (const int count : outcomes) {
-        EXPECT_GT(count, 20);
+        EXPECT_GT(count, 20) << outcomes[0] << " " << outcomes[1] << " " << outcomes[2] << " " << outcomes[3];
     }
 }
 

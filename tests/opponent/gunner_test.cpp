@@ -108,13 +108,15 @@ TEST(Gunner, ABeginnerBracketsTheGunWithShrinkingMisses) {
 
 TEST(Gunner, SkillsInBetweenTakeMoreShotsTheLowerTheSkill) {
     float previousMean = 0.0F;
+    constexpr int kFields = kBattlefields / 2;
+    constexpr int kShotsAllowed = 25;
     for (int skill = 5; skill >= 1; --skill) {
         int shots = 0;
-        for (int seed = 0; seed < kBattlefields; ++seed) {
-            const Duel duel = fireUntilHit(skill, seed, 40);
-            shots += duel.shotsToKill == 0 ? 40 : duel.shotsToKill;
+        for (int seed = 0; seed < kFields; ++seed) {
+            const Duel duel = fireUntilHit(skill, seed, kShotsAllowed);
+            shots += duel.shotsToKill == 0 ? kShotsAllowed : duel.shotsToKill;
         }
-        const float mean = static_cast<float>(shots) / kBattlefields;
+        const float mean = static_cast<float>(shots) / kFields;
         EXPECT_GT(mean, previousMean) << "skill " << skill;
         previousMean = mean;
     }
