@@ -13,9 +13,9 @@ namespace opponent {
 
 namespace {
 
-constexpr int kLowestAngle = 100;  // tenths of a degree
+constexpr int kLowestAngle = 100;    // tenths of a degree
 constexpr int kHighestAngle = 1700;  // beyond 90 degrees it fires away, for the wind to bring back
-constexpr int kLowestSpeed = 20;  // tenths of the typed speed
+constexpr int kLowestSpeed = 20;     // tenths of the typed speed
 constexpr int kHighestSpeed = 4000;
 constexpr int kCoarseAngleStep = 50;
 constexpr int kCoarseSpeedStep = 100;

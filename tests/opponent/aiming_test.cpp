@@ -82,7 +82,8 @@ TEST(Aiming, WorkedFlightsAgreeToTheLastBitWithTheDrawnFlight) {
         state = turns[static_cast<std::size_t>(i)];
         state.shot = lastFlight;
         const Entry& entry = entries[static_cast<std::size_t>(i)];
-        const std::string what = "entry " + std::to_string(i) + ": " + std::string(opponent::entryText(entry).view());
+        const std::string what =
+            "entry " + std::to_string(i) + ": " + std::string(opponent::entryText(entry).view());
 
         game::Shot worked = state.shot;
         const ShotOutcome expected = opponent::simulateEntry(state, entry, worked);
