@@ -62,7 +62,8 @@ TEST(TypedEntry, ThePanelMakesTheSameLaunchOfItsText) {
         ASSERT_EQ(std::bit_cast<std::uint32_t>(typed.launchSpeed),
                   std::bit_cast<std::uint32_t>(launch.launchSpeed))
             << opponent::entryText(entries[i]).view();
-        const std::string_view text = opponent::entryText(entries[i]).view();
+        const opponent::EntryText line = opponent::entryText(entries[i]);
+        const std::string_view text = line.view();
         EXPECT_EQ(typed.typedAngle.view(), text.substr(0, text.find(',')))
             << "each line was taken at the first asking";
         EXPECT_NE(platform::leadingNumber(typed.typedAngle.view()), 0.0F);
