@@ -1,31 +1,77 @@
-// Temporary stand-in for the game, until start-up and battles arrive: shows the machine at work.
+// Plays the game on a machine: start-up, then battles until the players stop.
 #include "app/play.h"
 
-#include "platform/line_input.h"
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "effects/drawing_macro.h"
+#include "effects/music.h"
+#include "game/battle_cycle.h"
+#include "game/battle_state.h"
+#include "game/game_log.h"
+#include "game/start_up.h"
+#include "platform/text_dump.h"
 
 namespace app {
 
-PlayResult play(platform::Machine& machine, const CommandLine& /*commandLine*/) {
-    platform::Screen& screen = machine.screen;
-    screen.setTextWidth(40);
-    screen.clearScreen();
-    screen.printText("SHELLDUEL MACHINE CHECK", true);
-    const platform::Answer answer = platform::inputFields(machine, "NAME", 1, platform::FieldKind::text);
-    if (!machine.running()) {
-        return {};
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The records of the whole run: one of each, for every battle.
+struct Run {
+    game::GameOptions options;
+    game::BattleState state;
+    effects::MusicState music;
+    effects::DrawingState drawing;
+};
+
+// The text the screen shows, without trailing blanks and empty lines, on standard error.
+void printScreenText(const platform::Screen& screen) {
+    const std::string dump = platform::textDump(screen);
+    std::string_view rest = dump;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        const std::size_t last = line.find_last_not_of(' ');
+        if (last == std::string_view::npos) {
+            continue;
+        }
+        line = line.substr(0, last + 1);
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     }
-    screen.setGraphicsMode();
-    screen.setColours(1, 1);
-    screen.printText("HELLO ", false);
-    screen.printText(answer.text(0), true);
-    screen.movePen(0, 199);
-    screen.lineTo(319, 120, 1);
-    screen.movePen(100, 50);
-    screen.boxTo(220, 110, 2);
-    screen.paint(160, 80, 1, 2);
-    screen.plotPoint(160, 80);
-    machine.speaker.tone(440.0F, 9.0F);
-    return {};
+}
+
+}  // namespace
+
+PlayResult play(platform::Machine& machine, const CommandLine& commandLine) {
+    File logFile;
+    if (!commandLine.logFile.empty()) {
+        logFile.reset(std::fopen(commandLine.logFile.c_str(), "w"));
+        if (!logFile) {
+            std::fprintf(stderr, "shellduel: cannot write the game log %s\n", commandLine.logFile.c_str());
+            return PlayResult{Ending::played, 2};
+        }
+    }
+    game::GameLog log(logFile.get());
+
+    Run run;
+    game::startUp(machine, run.options, run.state, run.music);
+    if (!machine.running()) {
+        if (game::monochromeAdapterActive(machine.bios.readEquipmentWord())) {
+            printScreenText(machine.screen);
+            return PlayResult{Ending::refused, 0};
+        }
+        return PlayResult{Ending::played, 0};
+    }
+    game::runBattles(machine, run.options, run.state, run.music, run.drawing, log);
+    return PlayResult{Ending::played, 0};
 }
 
 }  // namespace app

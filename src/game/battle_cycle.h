@@ -6,6 +6,7 @@
 #include "game/battle_state.h"
 #include "game/game_log.h"
 #include "platform/machine.h"
+#include "platform/random.h"
 
 namespace game {
 
@@ -13,5 +14,9 @@ namespace game {
 // has ended (that answer, or a closed window).
 void runBattles(platform::Machine& machine, const GameOptions& options, BattleState& state,
                 effects::MusicState& music, effects::DrawingState& drawing, GameLog& log);
+
+// The same, with the ground and the wind drawn from `random` instead of the machine's generator.
+void runBattles(platform::Machine& machine, platform::RandomSource& random, const GameOptions& options,
+                BattleState& state, effects::MusicState& music, effects::DrawingState& drawing, GameLog& log);
 
 }  // namespace game

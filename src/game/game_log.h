@@ -1,19 +1,47 @@
 // The game log: one JSON object per line for every battle, turn and battle end.
 #pragma once
 
+#include <array>
 #include <cstdio>
+
+#include "battlefield/terrain.h"
+#include "game/battle_state.h"
+#include "gunnery/fire_control.h"
+#include "gunnery/flight.h"
 
 namespace game {
 
-// Writes nothing when it has no file. Every line is flushed as it is written.
+// What a turn fired, taken as the shell left the gun: the shooter, the men of both companies
+// after the turn's desertion, and the wind the shell flew in.
+struct FiredShot {
+    int shooter = 0;
+    std::array<float, 2> men{};
+    float wind = 0.0F;
+};
+
+// Writes nothing when it has no file. Every line is flushed as it is written. Numbers read back
+// as the same single-precision values; a number that is not finite is written as null. Typed
+// texts are JSON strings: printable ASCII as it is (quotes and backslashes escaped), every other
+// code as the \u escape of the character it shows in the PC character set.
 class GameLog {
 public:
     explicit GameLog(std::FILE* file = nullptr) : file_(file) {}
     bool enabled() const { return file_ != nullptr; }
     std::FILE* file() const { return file_; }
 
+    // At the start of a battle, once its ground and base wind are set.
+    void battle(const BattleState& state, const battlefield::Terrain& terrain) const;
+    // After a turn's flight, and after its crater if it dug one.
+    void turn(const BattleState& state, const FiredShot& fired, const gunnery::ShotEntry& entry,
+              gunnery::ShotOutcome outcome) const;
+    // At the end of a battle, once the tally stands.
+    void end(const BattleState& state) const;
+
 private:
     std::FILE* file_;
 };
+
+// What a turn fired, from the state as the shell leaves the gun.
+FiredShot firedShot(const BattleState& state);
 
 }  // namespace game

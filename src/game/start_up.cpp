@@ -1,1 +1,177 @@
-// placeholder
+// Start-up: the adapter test, the seed, the instructions and the three questions.
+#include "game/start_up.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/line_input.h"
+#include "platform/rounding.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kRefusal = {
+    "HOLD IT!",
+    "YOU'RE NOT USING THE COLOR/GRAPHICS MONITOR ADAPTER!",
+    "THIS PROGRAM USES GRAPHICS AND REQUIRES THAT ADAPTER.",
+    "SORRY,BUT THIS PROGRAM WILL NOT CONTINUE.",
+};
+
+constexpr std::array<std::string_view, 21> kInstructions = {
+    "              SHELLDUEL",
+    " To shoot shells input ANGLE,VELOCITY ",
+    " an example is  70,100",
+    "",
+    " Wind can vary both in direction and in",
+    " strength if you choose this option",
+    "",
+    " Each gun company starts with 100 men.",
+    " After each shot there is a deserter",
+    " on each side.  Near misses can cause",
+    " casualties, dependent on distance and",
+    " # of men remaining. A near miss which",
+    " would bring a gun company to less than",
+    " 10 men is treated as a direct hit. A",
+    " running total of base strength is",
+    " maintained between battles for each ",
+    " side. Misses leaves craters; therefore",
+    " shots can be used to lower a large",
+    " mountain!",
+    " If desertion brings your gun company",
+    " to less than 5 men, your gun misfires",
+};
+
+// Caps Lock and Num Lock on, every other shift state off.
+constexpr std::uint8_t kCapsAndNumLock = 0x60;
+constexpr int kStampColour = 3;
+
+// The value of a one-character text of a digit, as the number it shows.
+float digitValue(char character) {
+    if (character < '0' || character > '9') {
+        return 0.0F;
+    }
+    return static_cast<float>(character - '0');
+}
+
+void refuse(platform::Machine& machine) {
+    platform::Screen& screen = machine.screen;
+    screen.setTextWidth(80);
+    screen.clearScreen();
+    screen.locate(3, 1);
+    for (const std::string_view line : kRefusal) {
+        screen.printText(line, true);
+    }
+    machine.endProgram();
+}
+
+// The first character of a typed answer, or 0 when nothing was typed.
+char firstCharacter(const platform::Answer& answer) {
+    const std::string_view text = answer.text(0);
+    return text.empty() ? '\0' : text.front();
+}
+
+// Asks for the level of difficulty until it lies in 1..20. A number that is no number at all
+// (NaN) is asked again too, as it lies in no range.
+void askDifficulty(platform::Machine& machine, GameOptions& options) {
+    options.windVaries = true;
+    while (machine.running()) {
+        machine.screen.printText("LEVEL OF DIFFICULTY", true);
+        const platform::Answer answer =
+            platform::inputFields(machine, "     1=EASY,20=DIFFICULT", 1, platform::FieldKind::number);
+        if (!machine.running()) {
+            return;
+        }
+        options.windSpread = answer.number(0);
+        if (options.windSpread >= 1.0F && options.windSpread <= 20.0F) {
+            return;
+        }
+    }
+}
+
+void captureCraterStamp(platform::Screen& screen, BattleState& state) {
+    screen.clearScreen();
+    screen.movePen(0, 0);
+    screen.boxTo(14, 14, kStampColour);
+    screen.paint(1, 1, kStampColour, kStampColour);
+    state.craterStamp = screen.captureImage(1, 1, 13, 13);
+}
+
+}  // namespace
+
+bool monochromeAdapterActive(std::uint16_t equipmentWord) {
+    return (equipmentWord & 0x30U) == 0x30U;
+}
+
+int seedFromTime(std::string_view timeOfDay) {
+    if (timeOfDay.size() < 2) {
+        return 0;
+    }
+    const float last = digitValue(timeOfDay[timeOfDay.size() - 1]);
+    const float first = digitValue(timeOfDay[timeOfDay.size() - 2]);
+    return platform::nearest(last + first);
+}
+
+void startUp(platform::Machine& machine, GameOptions& options, BattleState& state,
+             effects::MusicState& music) {
+    platform::Screen& screen = machine.screen;
+    if (monochromeAdapterActive(machine.bios.readEquipmentWord())) {
+        refuse(machine);
+        return;
+    }
+
+    machine.random.seedRandom(seedFromTime(machine.clock.timeOfDay()));
+    machine.bios.writeKeyboardFlags(kCapsAndNumLock);
+
+    screen.hideKeyLegend();
+    screen.clearScreen();
+    screen.setTextWidth(40);
+
+    // Deliberate: the colour is kept as typed, whatever its size; only the screen makes it a
+    // colour number (rounded, held in the int range, its low four bits).
+    options.backgroundColour =
+        platform::inputFields(machine, "A 0=MONOCROME  1=COLOR", 1, platform::FieldKind::number).number(0);
+    if (!machine.running()) {
+        return;
+    }
+
+    screen.clearScreen();
+    for (const std::string_view line : kInstructions) {
+        screen.printText(line, true);
+    }
+    platform::inputFields(machine, " (PRESS RETURN TO CONTINUE)", 1, platform::FieldKind::text);
+    if (!machine.running()) {
+        return;
+    }
+
+    screen.clearScreen();
+    screen.printText("", true);
+    const char windAnswer = firstCharacter(
+        platform::inputFields(machine, "TYPE Y IF YOU WANT VARYING WIND", 1, platform::FieldKind::text));
+    if (!machine.running()) {
+        return;
+    }
+
+    screen.setGraphicsMode();
+    screen.setColours(platform::nearest(options.backgroundColour), 1);
+
+    if (windAnswer == 'Y') {
+        askDifficulty(machine, options);
+        if (!machine.running()) {
+            return;
+        }
+    }
+
+    const float r = machine.random.randomUnit();
+    const int whole = platform::nearest(platform::wholePart(100.0F * r));
+    state.shooter = whole % 2 == 0 ? 2 : 1;
+
+    captureCraterStamp(screen, state);
+
+    effects::playMacro(machine.speaker, music, effects::openingTune1);
+    screen.clearScreen();
+    effects::playMacro(machine.speaker, music, effects::openingTune2);
+    effects::playMacro(machine.speaker, music, effects::openingTune3);
+}
+
+}  // namespace game

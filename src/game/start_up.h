@@ -1,6 +1,9 @@
 // Start-up: the adapter test, the seed, the instructions and the three questions.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "effects/music.h"
 #include "game/battle_state.h"
 #include "platform/machine.h"
@@ -8,6 +11,13 @@
 namespace game {
 
 // Ends the program itself (machine.running() false) on a monochrome adapter.
-void startUp(platform::Machine& machine, GameOptions& options, BattleState& state, effects::MusicState& music);
+void startUp(platform::Machine& machine, GameOptions& options, BattleState& state,
+             effects::MusicState& music);
+
+// True when the equipment word says the monochrome adapter is active (bits 4 and 5 both set).
+bool monochromeAdapterActive(std::uint16_t equipmentWord);
+
+// The seed of the run from a time of day "HH:MM:SS": the sum of the two digits of the seconds.
+int seedFromTime(std::string_view timeOfDay);
 
 }  // namespace game
