@@ -1,0 +1,164 @@
+// The cycle of battles and turns: what runs when, seen through the game log and the screen.
+#include "game/battle_cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/game_log.h"
+#include "game_rig.h"
+#include "log_reading.h"
+#include "support/scripted_random.h"
+
+namespace {
+
+using game_test::events;
+using game_test::field;
+using game_test::items;
+using game_test::LogFile;
+using game_test::makeRig;
+using game_test::rowText;
+
+// Ground of eight middling draws: plateaus 1..83 and 228..320 at 15, guns at 51 and 264, a hill.
+std::vector<float> groundDraws() {
+    return std::vector<float>(8, 0.5F);
+}
+
+std::vector<float> concat(std::vector<float> first, const std::vector<float>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// A shot that climbs away over the top and leaves the screen, from either side.
+constexpr std::string_view kAway = "45,1000\n";
+// Straight up, hardly moving: it comes down on its own gun at its second step.
+constexpr std::string_view kOwnGun = "90,1\n";
+
+std::string repeat(std::string_view line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += line;
+    }
+    return text;
+}
+
+struct CycleRun {
+    std::unique_ptr<game_test::Rig> rig;
+    std::vector<std::string> lines;
+};
+
+// Runs the cycle from a given first shooter until the program ends; the log as written.
+CycleRun runCycle(const std::string& script, test_support::ScriptedRandom& random, bool windVaries,
+                  float windSpread, int shooterBefore) {
+    CycleRun run{makeRig(script), {}};
+    game_test::Rig& rig = *run.rig;
+    rig.machine.screen.setGraphicsMode();
+    rig.options.windVaries = windVaries;
+    rig.options.windSpread = windSpread;
+    rig.state.shooter = shooterBefore;
+    LogFile file;
+    game::GameLog log(file.file());
+    game::runBattles(rig.machine, random, rig.options, rig.state, rig.music, rig.drawing, log);
+    EXPECT_FALSE(rig.machine.running());
+    run.lines = file.lines();
+    return run;
+}
+
+TEST(BattleCycleTest, SteadyWindIsDrawnOnceAndAShellThatLeavesTheScreenCostsNothing) {
+    // Base wind 0.75 × 100 − 50 = 25; a spread of 0 makes every wind 25.
+    test_support::ScriptedRandom random(concat(groundDraws(), {0.75F, 0.3F}));
+    const CycleRun run = runCycle(repeat(kAway, 3), random, false, 0.0F, 1);
+
+    EXPECT_EQ(random.remaining(), 0U);
+    ASSERT_EQ(events(run.lines, "battle").size(), 1U);
+    const std::string battleHeights = field(run.lines[0], "heights");
+    const std::vector<std::string> turns = events(run.lines, "turn");
+    ASSERT_EQ(turns.size(), 3U);
+    for (std::size_t turn = 0; turn < turns.size(); ++turn) {
+        const std::string& line = turns[turn];
+        EXPECT_EQ(field(line, "shooter"), turn % 2 == 0 ? "2" : "1") << turn;
+        const std::string men = std::to_string(100 - turn);
+        EXPECT_EQ(field(line, "men"), "[" + men + "," + men + "]") << turn;
+        EXPECT_EQ(field(line, "wind"), "25") << turn;
+        EXPECT_EQ(field(line, "outcome"), "\"leftScreen\"") << turn;
+        EXPECT_EQ(field(line, "heights"), battleHeights) << turn << ": no crater";
+    }
+    EXPECT_TRUE(run.rig->machine.speaker.entries().empty()) << "no tone";
+    EXPECT_TRUE(events(run.lines, "end").empty());
+}
+
+TEST(BattleCycleTest, VaryingWindIsDrawnBeforeEveryTurnAndAZeroIsDrawnAgain) {
+    // Base wind 0; spread 10: 0.93 gives 8, 0.12 gives −8, 0.52 gives 0 (drawn again), 0.78 gives 5,
+    // and 0.3 (−4) is drawn before the fourth turn, whose entry never comes.
+    test_support::ScriptedRandom random(concat(groundDraws(), {0.5F, 0.93F, 0.12F, 0.52F, 0.78F, 0.3F}));
+    const CycleRun run = runCycle(repeat(kAway, 3), random, true, 10.0F, 2);
+
+    EXPECT_EQ(random.remaining(), 0U);
+    const std::vector<std::string> turns = events(run.lines, "turn");
+    ASSERT_EQ(turns.size(), 3U);
+    EXPECT_EQ(field(turns[0], "wind"), "8");
+    EXPECT_EQ(field(turns[1], "wind"), "-8");
+    EXPECT_EQ(field(turns[2], "wind"), "5");
+    EXPECT_EQ(field(turns[0], "shooter"), "1");
+    // The panel of the turn that waits shows the wind drawn for it.
+    EXPECT_EQ(rowText(run.rig->machine.screen, 2).substr(17, 2), " 4");
+    EXPECT_EQ(run.rig->machine.screen.characterAt(3, 20), 27);
+}
+
+TEST(BattleCycleTest, ReplayAnswersStartingWithNEndTheProgram) {
+    for (const std::string answer : {"N", "NO", "N 2"}) {
+        test_support::ScriptedRandom random(concat(groundDraws(), {0.75F, 0.3F}));
+        const CycleRun run =
+            runCycle(std::string(kOwnGun) + answer + "\n" + std::string(kAway), random, false, 0.0F, 1);
+        EXPECT_EQ(events(run.lines, "battle").size(), 1U) << answer;
+        ASSERT_EQ(events(run.lines, "end").size(), 1U) << answer;
+        EXPECT_EQ(random.remaining(), 0U) << answer;
+        const std::string row2 = rowText(run.rig->machine.screen, 2);
+        EXPECT_EQ(row2.substr(0, 7), " AGAIN?") << answer;
+        EXPECT_NE(row2.find(answer), std::string::npos) << answer;
+    }
+}
+
+TEST(BattleCycleTest, AnyOtherReplayAnswerStartsANewBattleOpenedByTheSideThatDestroyedItsOwnGun) {
+    for (const std::string answer : {"", "Y", " N", "AGAIN"}) {
+        for (const int shooterBefore : {1, 2}) {
+            test_support::ScriptedRandom random(
+                concat(concat(groundDraws(), {0.75F, 0.3F}), concat(groundDraws(), {0.25F, 0.6F})));
+            const CycleRun run = runCycle(std::string(kOwnGun) + answer + "\n" + std::string(kAway), random,
+                                          false, 0.0F, shooterBefore);
+            const std::string label = "'" + answer + "' from " + std::to_string(shooterBefore);
+            EXPECT_EQ(random.remaining(), 0U) << label;
+            ASSERT_EQ(events(run.lines, "battle").size(), 2U) << label;
+            const std::vector<std::string> turns = events(run.lines, "turn");
+            ASSERT_EQ(turns.size(), 2U) << label;
+            EXPECT_EQ(field(turns[0], "outcome"), "\"ownGunHit\"") << label;
+            const std::string fired = std::to_string(game::otherSide(shooterBefore));
+            EXPECT_EQ(field(turns[0], "shooter"), fired) << label;
+            // The side that came down on its own gun opens the next battle, at full strength,
+            // in the next battle's wind (0.25 × 100 − 50 = −25).
+            EXPECT_EQ(field(turns[1], "shooter"), fired) << label;
+            EXPECT_EQ(field(turns[1], "men"), "[100,100]") << label;
+            EXPECT_EQ(field(turns[1], "wind"), "-25") << label;
+            const std::vector<std::string> ends = events(run.lines, "end");
+            ASSERT_EQ(ends.size(), 1U) << label;
+            const std::string casualties = shooterBefore == 1 ? "[0,100]" : "[100,0]";
+            EXPECT_EQ(field(ends[0], "casualties"), casualties) << label;
+        }
+    }
+}
+
+TEST(BattleCycleTest, OwnGunHitEndsTheBattleWithTheBurstAndTheTallyButNoVictoryTune) {
+    test_support::ScriptedRandom random(concat(groundDraws(), {0.75F, 0.3F}));
+    const CycleRun run = runCycle(std::string(kOwnGun), random, false, 0.0F, 2);
+    const platform::Screen& screen = run.rig->machine.screen;
+    EXPECT_EQ(rowText(screen, 1).substr(0, 34), " CASUALTIES   left= 100  right= 0 ");
+    EXPECT_EQ(game_test::countPixels(screen, 2), 321);
+    EXPECT_TRUE(run.rig->machine.speaker.entries().empty());
+    const std::vector<std::string> ends = events(run.lines, "end");
+    ASSERT_EQ(ends.size(), 1U);
+    EXPECT_EQ(field(ends[0], "shooter"), "2");
+}
+
+}  // namespace

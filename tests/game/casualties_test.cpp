@@ -1,0 +1,220 @@
+// Desertion, near misses, the tally and who opens the next battle.
+#include "game/casualties.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "game_rig.h"
+#include "platform/rounding.h"
+#include "platform/speaker.h"
+
+namespace {
+
+using game::side;
+using game_test::makeRig;
+using game_test::padded;
+using game_test::rowText;
+
+constexpr float kLeftGun = 60.0F;
+constexpr float kRightGun = 240.0F;
+
+game::BattleState battle(int shooter) {
+    game::BattleState state;
+    game::resetBattle(state);
+    side(state, 1).gunX = kLeftGun;
+    side(state, 2).gunX = kRightGun;
+    state.shooter = shooter;
+    return state;
+}
+
+int queuedTones(const platform::Speaker& speaker) {
+    return static_cast<int>(speaker.entries().size());
+}
+
+TEST(DesertionTest, EachCompanyLosesOneManAndNoCasualty) {
+    for (const int shooter : {1, 2}) {
+        game::BattleState state = battle(shooter);
+        side(state, 2).men = 40.0F;
+        game::applyDesertion(state);
+        EXPECT_EQ(side(state, 1).men, 100.0F);
+        EXPECT_EQ(side(state, 2).men, 39.0F);
+        EXPECT_EQ(side(state, 1).casualties, 0.0F);
+        EXPECT_EQ(side(state, 2).casualties, 0.0F);
+    }
+}
+
+TEST(NearMissTest, LossesFollowTheMenLeftAndTheDistance) {
+    struct Case {
+        float men;
+        float distance;
+        float menAfter;
+        bool destroyed;
+        bool tone;
+    };
+    const std::array<Case, 10> cases = {{
+        {100.0F, 8.0F, 94.0F, false, true},     // floor(100 / 16) = 6
+        {100.0F, 8.01F, 100.0F, false, false},  // too far
+        {100.0F, 1.0F, 50.0F, false, true},
+        {100.0F, 2.5F, 80.0F, false, true},
+        {15.0F, 8.0F, 15.0F, false, true},  // no loss, still the tone
+        {20.0F, 1.0F, 10.0F, false, true},  // 10 is enough to fight on
+        {18.0F, 1.0F, 9.0F, true, false},
+        {9.0F, 8.0F, 9.0F, true, false},  // below 10 already: any near miss destroys it
+        {9.0F, 8.01F, 9.0F, false, false},
+        {17.0F, 1.05F, 9.0F, true, false},  // floor(17 / 2.1) = 8
+    }};
+    for (const Case& c : cases) {
+        for (const int shooter : {1, 2}) {
+            for (const float direction : {-1.0F, 1.0F}) {
+                auto rig = makeRig("");
+                game::BattleState state = battle(shooter);
+                game::Side& target = side(state, game::otherSide(shooter));
+                target.men = c.men;
+                target.casualties = 3.0F;
+                game::Shot shot;
+                shot.shellX = target.gunX + direction * c.distance;
+                shot.shellY = 40.0F;
+                const std::string label = "men " + std::to_string(c.men) + " d " +
+                                          std::to_string(c.distance) + " shooter " + std::to_string(shooter);
+
+                const bool destroyed = game::assessNearMiss(rig->machine.speaker, state, shot);
+                EXPECT_EQ(destroyed, c.destroyed) << label;
+                EXPECT_EQ(target.men, c.menAfter) << label;
+                EXPECT_EQ(target.casualties, 3.0F + c.men - c.menAfter) << label;
+                EXPECT_EQ(state.nearMissKill, c.destroyed ? 1 : 0) << label;
+                EXPECT_EQ(side(state, shooter).men, 101.0F) << label << ": the shooter loses nobody";
+                ASSERT_EQ(queuedTones(rig->machine.speaker), c.tone ? 1 : 0) << label;
+                if (c.tone) {
+                    platform::SoundEntry entry;
+                    ASSERT_TRUE(rig->machine.speaker.entries().tryPop(entry));
+                    EXPECT_EQ(entry.frequency, 179.0F);
+                    EXPECT_NEAR(entry.soundSeconds, 5.0 / 18.2, 1e-6);
+                }
+            }
+        }
+    }
+}
+
+TEST(NearMissTest, ALandingNearTheShootersOwnGunCostsNothing) {
+    for (const int shooter : {1, 2}) {
+        auto rig = makeRig("");
+        game::BattleState state = battle(shooter);
+        game::Shot shot;
+        shot.shellX = side(state, shooter).gunX + 3.0F;
+        EXPECT_FALSE(game::assessNearMiss(rig->machine.speaker, state, shot));
+        EXPECT_EQ(side(state, 1).men, 101.0F);
+        EXPECT_EQ(side(state, 2).men, 101.0F);
+        EXPECT_EQ(queuedTones(rig->machine.speaker), 0);
+    }
+}
+
+TEST(NearMissTest, AShellPositionThatIsNoNumberIsNoNearMiss) {
+    auto rig = makeRig("");
+    game::BattleState state = battle(1);
+    game::Shot shot;
+    shot.shellX = std::nanf("");
+    EXPECT_FALSE(game::assessNearMiss(rig->machine.speaker, state, shot));
+    EXPECT_EQ(side(state, 2).men, 101.0F);
+    EXPECT_EQ(state.nearMissKill, 0);
+}
+
+// Fills text rows 1 to 3 so that the blanking shows.
+void fillPanelRows(platform::Screen& screen) {
+    for (int row = 1; row <= 3; ++row) {
+        for (int column = 1; column <= 40; ++column) {
+            screen.locate(row, column);
+            screen.putCharacter('X');
+        }
+    }
+}
+
+TEST(EndBattleTest, BlanksThePanelAndShowsTheTallyOnRowOne) {
+    auto rig = makeRig("");
+    platform::Screen& screen = rig->machine.screen;
+    screen.setGraphicsMode();
+    screen.setColours(1, 1);
+    fillPanelRows(screen);
+    game::BattleState state = battle(1);
+    side(state, 1).men = 100.0F;
+    side(state, 2).men = 100.0F;
+    state.shot.shellX = kRightGun;
+    state.shot.shellY = 50.0F;
+
+    game::endBattle(rig->machine, state, state.shot, true, rig->music, rig->drawing);
+
+    EXPECT_EQ(rowText(screen, 1), padded(" CASUALTIES   left= 0  right= 100", 39) + "X");
+    EXPECT_EQ(rowText(screen, 2), padded("", 39) + "X");
+    EXPECT_EQ(rowText(screen, 3), padded("", 38) + "XX");
+    EXPECT_EQ(screen.cursorRow(), 2);
+    EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+TEST(EndBattleTest, EachEndingChargesTheDestroyedSideAndNamesTheNextOpener) {
+    struct Case {
+        const char* name;
+        int fired;
+        bool enemyDestroyed;
+        int nearMissKill;
+        int destroyedSide;
+        int firstShooterNextBattle;
+        bool victoryTune;
+    };
+    const std::array<Case, 6> cases = {{
+        {"direct hit", 1, true, 0, 2, 2, true},
+        {"direct hit", 2, true, 0, 1, 1, true},
+        {"near-miss kill", 1, true, 1, 2, 1, true},
+        {"near-miss kill", 2, true, 1, 1, 2, true},
+        {"own gun", 1, false, 0, 1, 1, false},
+        {"own gun", 2, false, 0, 2, 2, false},
+    }};
+    for (const Case& c : cases) {
+        auto rig = makeRig("");
+        rig->machine.screen.setGraphicsMode();
+        game::BattleState state = battle(c.fired);
+        side(state, 1).men = 37.0F;
+        side(state, 1).casualties = 11.0F;
+        side(state, 2).men = 8.0F;
+        side(state, 2).casualties = 52.0F;
+        state.nearMissKill = c.nearMissKill;
+        state.shot.shellX = 150.0F;
+        state.shot.shellY = 90.0F;
+        const std::string label = std::string(c.name) + " by side " + std::to_string(c.fired);
+
+        game::endBattle(rig->machine, state, state.shot, c.enemyDestroyed, rig->music, rig->drawing);
+
+        const float left = c.destroyedSide == 1 ? 48.0F : 11.0F;
+        const float right = c.destroyedSide == 2 ? 60.0F : 52.0F;
+        EXPECT_EQ(side(state, 1).casualties, left) << label;
+        EXPECT_EQ(side(state, 2).casualties, right) << label;
+        EXPECT_EQ(side(state, 1).men, 37.0F) << label << ": the men stay as they were";
+        EXPECT_EQ(side(state, 2).men, 8.0F) << label;
+        // Every turn begins with the switch to the other side.
+        EXPECT_EQ(game::otherSide(state.shooter), c.firstShooterNextBattle) << label;
+        // The victory tune: three notes and two pauses.
+        EXPECT_EQ(queuedTones(rig->machine.speaker), c.victoryTune ? 5 : 0) << label;
+        const std::string tally = " CASUALTIES   left= " + std::to_string(static_cast<int>(left)) +
+                                  "  right= " + std::to_string(static_cast<int>(right));
+        EXPECT_EQ(rowText(rig->machine.screen, 1), padded(tally, 40)) << label;
+    }
+}
+
+TEST(EndBattleTest, TheBurstStandsWhereTheShellStopped) {
+    auto rig = makeRig("");
+    platform::Screen& screen = rig->machine.screen;
+    screen.setGraphicsMode();
+    game::BattleState state = battle(2);
+    state.nearMissKill = 1;
+    state.shot.shellX = 100.0F;  // a near-miss kill far from the gun at 60
+    state.shot.shellY = 80.0F;
+    game::endBattle(rig->machine, state, state.shot, true, rig->music, rig->drawing);
+    // The burst fills the pixel above the impact at (100, 120) and nothing near the left gun.
+    EXPECT_EQ(screen.pixel(100, 119), 2);
+    EXPECT_EQ(screen.pixel(101, 121), 2);
+    EXPECT_EQ(screen.pixel(platform::nearest(kLeftGun), 130), 0);
+    EXPECT_EQ(game_test::countPixels(screen, 2), 321);
+}
+
+}  // namespace
