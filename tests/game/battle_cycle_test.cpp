@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "game/game_log.h"
 #include "game_rig.h"
 #include "log_reading.h"
+#include "platform/speaker.h"
 #include "support/scripted_random.h"
 
 namespace {
@@ -107,6 +109,49 @@ TEST(BattleCycleTest, VaryingWindIsDrawnBeforeEveryTurnAndAZeroIsDrawnAgain) {
     EXPECT_EQ(run.rig->machine.screen.characterAt(3, 20), 27);
 }
 
+// The tones the speaker was given, by their length in clock ticks.
+std::vector<int> toneTicks(platform::Speaker& speaker) {
+    std::vector<int> ticks;
+    platform::SoundEntry entry;
+    while (speaker.entries().tryPop(entry)) {
+        EXPECT_EQ(entry.frequency, 179.0F);
+        ticks.push_back(static_cast<int>(std::lround(entry.soundSeconds / platform::kClockTickSeconds)));
+    }
+    return ticks;
+}
+
+TEST(BattleCycleTest, AGroundHitDigsItsCraterAndThenCountsTheNearMiss) {
+    // Side 2 fires first; this shot comes down a few pixels beside the left gun at 51.
+    test_support::ScriptedRandom random(concat(groundDraws(), {0.75F, 0.3F}));
+    const CycleRun run = runCycle("55,148\n", random, false, 0.0F, 1);
+    const std::vector<std::string> turns = events(run.lines, "turn");
+    ASSERT_EQ(turns.size(), 1U);
+    EXPECT_EQ(field(turns[0], "outcome"), "\"groundHit\"");
+    EXPECT_NE(field(turns[0], "heights"), field(run.lines[0], "heights"))
+        << "the crater is dug before the log";
+    const float distance = std::fabs(std::strtof(field(turns[0], "shellX").c_str(), nullptr) - 51.0F);
+    ASSERT_GE(distance, 1.0F);
+    ASSERT_LE(distance, 8.0F);
+    const float loss = std::floor(100.0F / (2.0F * distance));
+    EXPECT_GT(loss, 0.0F);
+    EXPECT_EQ(game::side(run.rig->state, 1).casualties, loss);
+    // The second turn's desertion came before its entry, which never came.
+    EXPECT_EQ(game::side(run.rig->state, 1).men, 99.0F - loss);
+    EXPECT_EQ(toneTicks(run.rig->machine.speaker), (std::vector<int>{3, 5})) << "crater, then near miss";
+}
+
+TEST(BattleCycleTest, AGroundHitFarFromBothGunsOnlyDigsACrater) {
+    test_support::ScriptedRandom random(concat(groundDraws(), {0.75F, 0.3F}));
+    const CycleRun run = runCycle("45,60\n", random, false, 0.0F, 2);
+    const std::vector<std::string> turns = events(run.lines, "turn");
+    ASSERT_EQ(turns.size(), 1U);
+    EXPECT_EQ(field(turns[0], "outcome"), "\"groundHit\"");
+    const float shellX = std::strtof(field(turns[0], "shellX").c_str(), nullptr);
+    ASSERT_GT(std::fabs(shellX - 264.0F), 8.0F);
+    EXPECT_EQ(game::side(run.rig->state, 2).casualties, 0.0F);
+    EXPECT_EQ(toneTicks(run.rig->machine.speaker), (std::vector<int>{3}));
+}
+
 TEST(BattleCycleTest, ReplayAnswersStartingWithNEndTheProgram) {
     for (const std::string answer : {"N", "NO", "N 2"}) {
         test_support::ScriptedRandom random(concat(groundDraws(), {0.75F, 0.3F}));
@@ -122,7 +167,7 @@ TEST(BattleCycleTest, ReplayAnswersStartingWithNEndTheProgram) {
 }
 
 TEST(BattleCycleTest, AnyOtherReplayAnswerStartsANewBattleOpenedByTheSideThatDestroyedItsOwnGun) {
-    for (const std::string answer : {"", "Y", " N", "AGAIN"}) {
+    for (const std::string answer : {"", "n", "no", "Y", "AGAIN"}) {
         for (const int shooterBefore : {1, 2}) {
             test_support::ScriptedRandom random(
                 concat(concat(groundDraws(), {0.75F, 0.3F}), concat(groundDraws(), {0.25F, 0.6F})));

@@ -141,9 +141,9 @@ TEST(StartUpTest, OnlyAnUpperCaseYFirstMakesTheWindVary) {
         {"Y", true},
         {"YES", true},
         {"Y NOT", true},
+        {"y", false},
         {"", false},
         {"N", false},
-        {" Y", false},
     }};
     for (const Case& c : cases) {
         auto rig = makeRig("1\n\n" + c.answer + "\n5\n", at("10:20:37"));
