@@ -17,9 +17,12 @@ namespace {
 
 // What the run types, and what must show at its end. Change these when the game's dialogue
 // changes; every other check holds for any run.
-const std::string kKeys = "PLAYER ONE\n";
-const std::string kShownAtTheEnd = "PLAYER ONE";
-constexpr double kSoundSeconds = 9.0 / 18.2;  // everything the speaker played in that run
+// The start-up questions answered; the keys run out at the first shot, under the panel's headings.
+const std::string kKeys = "1\n\nN\n";
+const std::string kShownAtTheEnd = "ANGLE,SPEED MEN";
+// Everything the speaker played in that run: the three opening tunes, 2959/280 of a whole note at
+// tempo 230, where a whole note lasts 240/230 s.
+constexpr double kSoundSeconds = 2959.0 / 280.0 * 240.0 / 230.0;
 
 constexpr int kSampleRate = 48000;
 

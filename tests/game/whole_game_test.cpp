@@ -136,7 +136,9 @@ Reckoning reckonBattle(const std::string& battleLine, const std::vector<std::str
         const std::string outcome = field(line, "outcome");
         const float shellX = number(field(line, "shellX"));
         const std::string heightsAfter = field(line, "heights");
-        if (outcome == "\"groundHit\"" && shellX >= 6.0F && shellX <= 314.0F) {
+        const float shellY = number(field(line, "shellY"));
+        // A crater lowers the ground unless the shell is off the field or too near the bottom.
+        if (outcome == "\"groundHit\"" && shellX >= 6.0F && shellX <= 314.0F && shellY >= 9.0F) {
             EXPECT_NE(heightsAfter, heights) << "turn " << turn + 1 << ": a crater lowers the ground";
         } else {
             EXPECT_EQ(heightsAfter, heights) << "turn " << turn + 1 << ": the ground stays as it was";
