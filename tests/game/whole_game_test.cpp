@@ -273,4 +273,24 @@ TEST(WholeGameTest, NearMissesWearACompanyDownUntilOneDestroysIt) {
     expectOneWholeBurst(run, 1);
 }
 
+TEST(WholeGameTest, AMonochromeAdapterIsRefusedWithItsFourLinesOnStandardError) {
+    const std::string base = testing::TempDir() + "refusal_" + std::to_string(::getpid());
+    const std::string command = std::string(SHELLDUEL_BINARY) + " --headless --monochrome --keys " +
+                                SHELLDUEL_GAME_DATA + "/direct_hit.keys --log " + base + ".jsonl 2>" + base +
+                                ".err >/dev/null";
+    ASSERT_NE(std::system(command.c_str()), -1);
+    const std::vector<std::string> errors = readLines(base + ".err");
+    const std::vector<std::string> log = readLines(base + ".jsonl");
+    std::remove((base + ".err").c_str());
+    std::remove((base + ".jsonl").c_str());
+    const std::vector<std::string> refusal = {
+        "HOLD IT!",
+        "YOU'RE NOT USING THE COLOR/GRAPHICS MONITOR ADAPTER!",
+        "THIS PROGRAM USES GRAPHICS AND REQUIRES THAT ADAPTER.",
+        "SORRY,BUT THIS PROGRAM WILL NOT CONTINUE.",
+    };
+    EXPECT_EQ(errors, refusal);
+    EXPECT_TRUE(log.empty()) << "no battle was fought";
+}
+
 }  // namespace
