@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -137,9 +138,17 @@ WindowHost::Impl::~Impl() {
 
 bool WindowHost::Impl::openWindow(std::string& error) {
     const auto fail = [&error](const std::string& what) {
-        error = "no window can be opened (" + what + "); run with --headless to play without one";
+        error = "no display to open a window on (" + what + "); run with --headless to play without one";
         return false;
     };
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
+        // Only drivers that show a window: SDL would otherwise fall back to drawing off screen,
+        // where nobody sees the game. Wayland is only tried where a session could have it, so its
+        // library prints no complaint of its own.
+        const bool waylandPossible =
+            std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, waylandPossible ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return fail(sdlError());
     }

@@ -1,0 +1,526 @@
+#!/usr/bin/env python3
+"""The real program in a window on a virtual X display: typing, the picture, fullscreen, closing.
+
+Usage: window_test.py SHELLDUEL FONT.psf.gz
+
+Starts its own Xvfb on a free display. Exits 77 (skipped) only when Xvfb is not installed.
+"""
+
+import ctypes
+import gzip
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIPPED = 77
+FIXED_TIME = "12:00:07"
+# The answers that lead from the first question to the first shot: a blue background, the
+# instructions read, a steady wind.
+ANSWERS = ["1", "", "N"]
+WINDOW_SIZE = (960, 720)
+DESKTOP = (1280, 1024)
+# The colour graphics adapter's colours that a battle shows: blue background, palette 1.
+BLUE, CYAN, MAGENTA, WHITE, BLACK = (0x00, 0x00, 0xAA), (0x55, 0xFF, 0xFF), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0xFF), (0, 0, 0)
+LIGHT_GREY = (0xAA, 0xAA, 0xAA)
+WM_DELETE_TIMEOUT = 5.0
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(what, predicate, timeout=10.0, interval=0.1):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+# ---- pictures -------------------------------------------------------------------------------
+
+
+class Picture:
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 3
+        return (self.rgb[i], self.rgb[i + 1], self.rgb[i + 2])
+
+
+def read_ppm(data):
+    # P6 with one header line per field as ImageMagick writes it; comments are not expected.
+    fields = []
+    at = 0
+    while len(fields) < 4:
+        while data[at : at + 1].isspace():
+            at += 1
+        start = at
+        while not data[at : at + 1].isspace():
+            at += 1
+        fields.append(data[start:at])
+    check(fields[0] == b"P6" and fields[3] == b"255", "unexpected picture format")
+    width, height = int(fields[1]), int(fields[2])
+    return Picture(width, height, data[at + 1 : at + 1 + width * height * 3])
+
+
+def convert_to_picture(args):
+    result = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
+    check(result.returncode == 0, "cannot read picture: " + result.stderr.decode(errors="replace"))
+    return read_ppm(result.stdout)
+
+
+def grab_root(display):
+    env = dict(os.environ, DISPLAY=display)
+    result = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, check=False)
+    check(result.returncode == 0, "cannot grab the screen: " + result.stderr.decode(errors="replace"))
+    return read_ppm(result.stdout)
+
+
+def non_black_box(picture):
+    """The smallest rectangle holding every pixel that is not black: the picture in its bars."""
+    width, height, rgb = picture.width, picture.height, picture.rgb
+    rows = [y for y in range(height) if rgb[y * width * 3 : (y + 1) * width * 3].strip(b"\0")]
+    if not rows:
+        return None
+    left, right = width, -1
+    for y in (rows[0], (rows[0] + rows[-1]) // 2, rows[-1]):
+        line = rgb[y * width * 3 : (y + 1) * width * 3]
+        stripped = line.lstrip(b"\0")
+        left = min(left, (len(line) - len(stripped)) // 3)
+        right = max(right, (len(line.rstrip(b"\0")) + 2) // 3 - 1)
+    return (left, rows[0], right - left + 1, rows[-1] - rows[0] + 1)
+
+
+def sample_screen(picture, box, screen_width):
+    """The colour at the centre of every pixel of the emulated screen, as shown in the box."""
+    x0, y0, w, h = box
+    columns = [x0 + int((x + 0.5) * w / screen_width) for x in range(screen_width)]
+    samples = []
+    for y in range(200):
+        row = y0 + int((y + 0.5) * h / 200)
+        samples.append([picture.at(x, row) for x in columns])
+    return samples
+
+
+def close_colour(a, b):
+    return all(abs(p - q) <= 2 for p, q in zip(a, b))
+
+
+def mismatches(samples, reference):
+    return sum(1 for y in range(200) for x in range(reference.width)
+               if not close_colour(samples[y][x], reference.at(x, y)))
+
+
+# ---- text on the screen ---------------------------------------------------------------------
+
+
+def load_glyphs(font_path):
+    """The 8×8 glyph of each character of a PSF1 console font with a Unicode table."""
+    data = gzip.open(font_path).read()
+    check(data[0:2] == b"\x36\x04", "not a PSF1 font")
+    mode, height = data[2], data[3]
+    count = 512 if mode & 1 else 256
+    check(height == 8 and mode & 2, "expected an 8-pixel font with a Unicode table")
+    table = data[4 + count * height :]
+    glyphs = {}
+    at = 0
+    for index in range(count):
+        in_sequence = False
+        while True:
+            value = table[at] | table[at + 1] << 8
+            at += 2
+            if value == 0xFFFF:
+                break
+            if value == 0xFFFE:
+                in_sequence = True
+            elif not in_sequence:
+                glyphs.setdefault(chr(value), data[4 + index * height : 4 + (index + 1) * height])
+    return glyphs
+
+
+def find_text(samples, glyphs, text, ink):
+    """(row, column) of the text's top-left cell on the 8×8 grid, or None."""
+    columns = len(samples[0]) // 8
+
+    def cell_shows(row, column, character):
+        glyph = glyphs[character]
+        for y in range(8):
+            line = samples[row * 8 + y]
+            for x in range(8):
+                lit = bool(glyph[y] & (0x80 >> x))
+                if close_colour(line[column * 8 + x], ink) != lit:
+                    return False
+        return True
+
+    for row in range(25):
+        for column in range(columns - len(text) + 1):
+            if all(cell_shows(row, column + i, c) for i, c in enumerate(text)):
+                return (row, column)
+    return None
+
+
+# ---- the X display --------------------------------------------------------------------------
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    process = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % DESKTOP, "-nolisten", "tcp",
+         "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as pipe:
+        while not number.endswith(b"\n"):
+            chunk = pipe.read(1)
+            if not chunk:
+                raise Failure("Xvfb did not start")
+            number += chunk
+    return process, ":" + number.decode().strip()
+
+
+def xdotool(display, *args):
+    result = subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=display), stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, check=False)
+    return result
+
+
+def find_window(display, pid):
+    def search():
+        result = xdotool(display, "search", "--pid", str(pid), "--name", "^SHELLDUEL$")
+        return result.stdout.split()[0] if result.returncode == 0 and result.stdout.split() else None
+
+    return wait_for("the window", search)
+
+
+def window_box(display, window):
+    """(x, y, width, height) of the window on the desktop."""
+    result = xdotool(display, "getwindowgeometry", window)
+    position = size = None
+    for line in result.stdout.splitlines():
+        if "Position:" in line:
+            position = tuple(int(v) for v in line.split()[1].split(","))
+        if "Geometry:" in line:
+            size = tuple(int(v) for v in line.split()[-1].split("x"))
+    return position + size if position and size else None
+
+
+def window_size(display, window):
+    box = window_box(display, window)
+    return box[2:] if box else None
+
+
+def send_close_request(display, window):
+    """What a window manager sends when the close button is clicked: WM_DELETE_WINDOW."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    connection = x11.XOpenDisplay(display.encode())
+    check(connection, "cannot open the display to close the window")
+    event = Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = int(window)
+    event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(connection, int(window), 0, 0, ctypes.byref(event))
+    x11.XFlush(connection)
+    x11.XCloseDisplay(connection)
+
+
+# ---- the program ----------------------------------------------------------------------------
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def desktop_environment(display):
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_RENDER_DRIVER="software")
+    if "ASAN_OPTIONS" in env:
+        # The desktop libraries SDL loads (D-Bus, X input methods) keep allocations past the end of
+        # the program, some in libraries already unloaded; memory errors are still fatal.
+        env["ASAN_OPTIONS"] += ":detect_leaks=0"
+    return env
+
+
+def default_sigint():
+    # A program started from a script inherits an ignored interrupt; a terminal's would not be.
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+
+class Game:
+    def __init__(self, binary, display, folder, *options):
+        self.display = display
+        self.stderr_path = os.path.join(folder, "stderr-%d.txt" % time.monotonic_ns())
+        env = desktop_environment(display)
+        with open(self.stderr_path, "w") as stderr:
+            self.process = subprocess.Popen([binary, "--time", FIXED_TIME, *options], cwd=folder, env=env,
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr,
+                                            preexec_fn=default_sigint)
+        self.window = find_window(display, self.process.pid)
+        xdotool(display, "windowfocus", "--sync", self.window)
+
+    def stderr(self):
+        with open(self.stderr_path) as f:
+            return f.read()
+
+    def type(self, text):
+        check(xdotool(self.display, "type", "--delay", "30", text).returncode == 0, "xdotool type failed")
+
+    def key(self, *keys):
+        check(xdotool(self.display, "key", "--delay", "30", *keys).returncode == 0, "xdotool key failed")
+
+    def picture(self):
+        return grab_root(self.display)
+
+    def ended(self, timeout):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def headless_reference(binary, folder, answers):
+    keys = os.path.join(folder, "keys.txt")
+    with open(keys, "w") as f:
+        f.write("".join(line + "\n" for line in answers))
+    shot = os.path.join(folder, "reference.png")
+    result = subprocess.run([binary, "--headless", "--keys", keys, "--time", FIXED_TIME, "--screenshot", shot],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=False)
+    check(result.returncode == 0, "the headless reference run failed: " + result.stderr)
+    return convert_to_picture(["convert", shot, "-depth", "8", "ppm:-"])
+
+
+def screen_in_window(game, screen_width, find_box=False):
+    """The emulated screen as the window shows it, sampled in the frame: the whole window while it
+    has the frame's shape, or with find_box the non-black part of the desktop."""
+    picture = game.picture()
+    box = non_black_box(picture) if find_box else window_box(game.display, game.window)
+    check(box is not None, "the window shows nothing")
+    return box, sample_screen(picture, box, screen_width)
+
+
+def cells_blank(samples, row, column, count):
+    return all(close_colour(samples[row * 8 + y][(column + i) * 8 + x], BLACK)
+               for i in range(count) for y in range(8) for x in range(8))
+
+
+def frame_in(width, height):
+    """The largest 4:3 frame in an area."""
+    return (width, width * 3 // 4) if width * 3 <= height * 4 else (height * 4 // 3, height)
+
+
+def check_shape(box, expected_width, expected_height):
+    _, _, width, height = box
+    check(abs(width - expected_width) <= 1 and abs(height - expected_height) <= 1,
+          "picture box %dx%d, expected %dx%d" % (width, height, expected_width, expected_height))
+    check(abs(width * 3 - height * 4) <= 4, "picture box %dx%d is not 4:3" % (width, height))
+
+
+# ---- the checks -----------------------------------------------------------------------------
+
+
+def typing_and_battle(binary, display, folder, glyphs):
+    reference = headless_reference(binary, folder, ANSWERS)
+    game = Game(binary, display, folder)
+    try:
+        check(window_size(display, game.window) == WINDOW_SIZE,
+              "window opened at %s, expected %s" % (window_size(display, game.window), WINDOW_SIZE))
+
+        # The first question stands on the 40-column text screen, light grey on black.
+        typed = "12,3Abc"
+
+        def shows(text, ink):
+            return find_text(screen_in_window(game, 320)[1], glyphs, text, ink)
+
+        wait_for("the first question", lambda: shows("A 0=", LIGHT_GREY))
+        check(shows(typed, LIGHT_GREY) is None, "the typed text is there before it was typed")
+        # Caps Lock is on in the game: a plain letter types a capital, Shift a small one. The Caps Lock
+        # key switches the game's Caps Lock although the desktop's own turns on with it.
+        game.type("12,3a")
+        game.key("shift+b", "Caps_Lock", "c", "Caps_Lock")
+        # Shortcuts type nothing.
+        game.key("ctrl+m", "F12")
+        row, column = wait_for("the typed text", lambda: shows(typed, LIGHT_GREY))
+        time.sleep(0.3)
+        check(cells_blank(screen_in_window(game, 320)[1], row, column + len(typed), 3),
+              "something was typed after the text")
+        # Backspace erases every typed character.
+        game.key(*["BackSpace"] * len(typed))
+        wait_for("the typed text to go",
+                 lambda: cells_blank(screen_in_window(game, 320)[1], row, column, len(typed)))
+
+        stderr = game.stderr()
+        check("sound off" in stderr, "Ctrl+M did not switch the sound off: " + stderr)
+        shots = [name for name in os.listdir(folder) if name.startswith("shellduel-") and name.endswith(".png")]
+        check(len(shots) == 1, "F12 saved %s" % shots)
+        check(os.path.join(folder, shots[0]) in stderr, "F12 did not print the screenshot's path: " + stderr)
+        saved = convert_to_picture(["convert", os.path.join(folder, shots[0]), "-depth", "8", "ppm:-"])
+        check((saved.width, saved.height) == (320, 200), "the screenshot is %dx%d" % (saved.width, saved.height))
+
+        # Answer the questions as the headless run did: the battle must look exactly alike.
+        # Letters are typed in lower case: the game's Caps Lock makes them capitals.
+        for line in ANSWERS:
+            game.type(line.lower())
+            game.key("Return")
+
+        def matches_reference():
+            box, samples = screen_in_window(game, reference.width, find_box=True)
+            return (box, samples) if mismatches(samples, reference) == 0 else None
+
+        try:
+            box, samples = wait_for("the battle picture", matches_reference)
+        except Failure:
+            box, samples = screen_in_window(game, reference.width, find_box=True)
+            raise Failure("the window differs from the headless picture in %d pixels" %
+                          mismatches(samples, reference))
+        check_shape(box, *WINDOW_SIZE)
+        colours = {c for line in samples for c in line}
+        for name, colour in (("blue", BLUE), ("cyan", CYAN), ("white", WHITE)):
+            check(any(close_colour(c, colour) for c in colours), "no %s on the battlefield" % name)
+        check(all(any(close_colour(c, p) for p in (BLUE, CYAN, MAGENTA, WHITE)) for c in colours),
+              "colours outside the palette: %s" % sorted(colours))
+
+        # The typed answer to the first shot shows in white on the battlefield.
+        game.type("45,6")
+        wait_for("the typed shot", lambda: find_text(screen_in_window(game, 320)[1], glyphs, "45,6", WHITE))
+
+        # Waiting at a prompt costs next to nothing.
+        seconds, used = 3.0, cpu_seconds(game.process.pid)
+        time.sleep(seconds)
+        share = (cpu_seconds(game.process.pid) - used) / seconds
+        print("CPU while waiting at a prompt: %.2f%% of one core" % (share * 100))
+        check(share < 0.02, "the game uses %.1f%% of a core while waiting for a key" % (share * 100))
+
+        # Fullscreen needs a window manager that grants it, as every desktop has.
+        window_manager = subprocess.Popen(["evilwm"], env=dict(os.environ, DISPLAY=display),
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(0.5)
+            xdotool(display, "windowfocus", "--sync", game.window)
+            for toggle in (["F11"], ["alt+Return"]):
+                game.key(*toggle)
+                wait_for("fullscreen after %s" % toggle[0], lambda: window_size(display, game.window) == DESKTOP)
+                frame = frame_in(*DESKTOP)
+                wait_for("the fullscreen picture", lambda: non_black_box(game.picture())[2:] == frame)
+                box, samples = screen_in_window(game, reference.width, find_box=True)
+                check_shape(box, *frame)
+                check(find_text(samples, glyphs, "45,6", WHITE), "the fullscreen picture lost the typed shot")
+                game.key(*toggle)
+                wait_for("the window after %s" % toggle[0], lambda: window_size(display, game.window) == WINDOW_SIZE)
+            check(game.process.poll() is None, "the game ended while switching fullscreen")
+
+            # Closing the window ends the game at once, with status 0.
+            send_close_request(display, game.window)
+            status = game.ended(WM_DELETE_TIMEOUT)
+            check(status is not None, "the game did not end when its window was closed")
+            check(status == 0, "closing the window gave status %d: %s" % (status, game.stderr()))
+        finally:
+            window_manager.terminate()
+            window_manager.wait()
+    finally:
+        game.kill()
+
+
+def interrupt(binary, display, folder):
+    game = Game(binary, display, folder)
+    try:
+        game.process.send_signal(signal.SIGINT)
+        status = game.ended(WM_DELETE_TIMEOUT)
+        check(status is not None, "Ctrl+C did not end the game")
+        check(status == 0, "Ctrl+C gave status %d: %s" % (status, game.stderr()))
+    finally:
+        game.kill()
+
+
+def refusal(binary, display, folder, glyphs):
+    game = Game(binary, display, folder, "--monochrome")
+    try:
+        # The refusal stands on the 80-column screen until a key is pressed.
+        wait_for("the refusal", lambda: find_text(screen_in_window(game, 640)[1], glyphs, "HOLD IT!", LIGHT_GREY))
+        check(game.ended(1.0) is None, "the window did not wait for a key after the refusal")
+        check("HOLD IT!" in game.stderr(), "the refusal is not on standard error")
+        game.key("Return")
+        status = game.ended(WM_DELETE_TIMEOUT)
+        check(status == 0, "the refusal ended with status %s" % status)
+    finally:
+        game.kill()
+
+
+def no_display(binary, folder):
+    env = {k: v for k, v in desktop_environment("").items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    result = subprocess.run([binary], env=env, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, timeout=20, check=False)
+    check(result.returncode == 1, "without a display the status was %d" % result.returncode)
+    lines = result.stderr.strip().splitlines()
+    check(len(lines) == 1 and "--headless" in lines[0], "without a display stderr was: " + result.stderr)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    binary, font = os.path.abspath(sys.argv[1]), sys.argv[2]
+    if shutil.which("Xvfb") is None:
+        print("Xvfb is not installed: skipped")
+        return SKIPPED
+    for tool in ("xdotool", "import", "convert", "evilwm"):
+        if shutil.which(tool) is None:
+            print("%s is missing: run tools/setup.sh" % tool)
+            return 1
+    glyphs = load_glyphs(font)
+    server, display = start_xvfb()
+    try:
+        with tempfile.TemporaryDirectory() as folder:
+            no_display(binary, folder)
+            typing_and_battle(binary, display, folder, glyphs)
+            interrupt(binary, display, folder)
+            refusal(binary, display, folder, glyphs)
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    finally:
+        server.terminate()
+        server.wait()
+    print("window checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
