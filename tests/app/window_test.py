@@ -280,10 +280,11 @@ def default_sigint():
 
 
 class Game:
-    def __init__(self, binary, display, folder, *options):
+    def __init__(self, binary, display, folder, *options, audio="dummy"):
         self.display = display
         self.stderr_path = os.path.join(folder, "stderr-%d.txt" % time.monotonic_ns())
         env = desktop_environment(display)
+        env["SDL_AUDIODRIVER"] = audio
         with open(self.stderr_path, "w") as stderr:
             self.process = subprocess.Popen([binary, "--time", FIXED_TIME, *options], cwd=folder, env=env,
                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr,
@@ -379,8 +380,8 @@ def typing_and_battle(binary, display, folder, glyphs):
         game.key("ctrl+m", "F12")
         row, column = wait_for("the typed text", lambda: shows(typed, LIGHT_GREY))
         time.sleep(0.3)
-        check(cells_blank(screen_in_window(game, 320)[1], row, column + len(typed), 3),
-              "something was typed after the text")
+        typed_screen = screen_in_window(game, 320)[1]
+        check(cells_blank(typed_screen, row, column + len(typed), 3), "something was typed after the text")
         # Backspace erases every typed character.
         game.key(*["BackSpace"] * len(typed))
         wait_for("the typed text to go",
@@ -393,6 +394,7 @@ def typing_and_battle(binary, display, folder, glyphs):
         check(os.path.join(folder, shots[0]) in stderr, "F12 did not print the screenshot's path: " + stderr)
         saved = convert_to_picture(["convert", os.path.join(folder, shots[0]), "-depth", "8", "ppm:-"])
         check((saved.width, saved.height) == (320, 200), "the screenshot is %dx%d" % (saved.width, saved.height))
+        check(mismatches(typed_screen, saved) == 0, "the screenshot differs from the window")
 
         # Answer the questions as the headless run did: the battle must look exactly alike.
         # Letters are typed in lower case: the game's Caps Lock makes them capitals.
@@ -422,7 +424,7 @@ def typing_and_battle(binary, display, folder, glyphs):
         wait_for("the typed shot", lambda: find_text(screen_in_window(game, 320)[1], glyphs, "45,6", WHITE))
 
         # Waiting at a prompt costs next to nothing.
-        seconds, used = 3.0, cpu_seconds(game.process.pid)
+        seconds, used = 5.0, cpu_seconds(game.process.pid)
         time.sleep(seconds)
         share = (cpu_seconds(game.process.pid) - used) / seconds
         print("CPU while waiting at a prompt: %.2f%% of one core" % (share * 100))
@@ -459,14 +461,33 @@ def typing_and_battle(binary, display, folder, glyphs):
 
 
 def interrupt(binary, display, folder):
-    game = Game(binary, display, folder)
+    # The window's options decide its first size; Ctrl+C in the terminal ends each run at once.
+    for options, size in ((["--scale", "2"], (640, 480)), (["--scale", "2", "--no-aspect"], (640, 400)),
+                          (["--no-aspect"], (960, 600)), ([], WINDOW_SIZE)):
+        game = Game(binary, display, folder, *options)
+        try:
+            check(window_size(display, game.window) == size,
+                  "%s opened %s, expected %s" % (options, window_size(display, game.window), size))
+            interrupt_game(game)
+        finally:
+            game.kill()
+    # Without a sound device the game runs on silently after one warning.
+    game = Game(binary, display, folder, audio="none-such")
     try:
-        game.process.send_signal(signal.SIGINT)
-        status = game.ended(WM_DELETE_TIMEOUT)
-        check(status is not None, "Ctrl+C did not end the game")
-        check(status == 0, "Ctrl+C gave status %d: %s" % (status, game.stderr()))
+        time.sleep(0.5)
+        check(game.process.poll() is None, "the game ended without a sound device")
+        interrupt_game(game)
+        lines = game.stderr().splitlines()
+        check(len(lines) == 1 and "sound" in lines[0], "without a sound device stderr was: %s" % lines)
     finally:
         game.kill()
+
+
+def interrupt_game(game):
+    game.process.send_signal(signal.SIGINT)
+    status = game.ended(WM_DELETE_TIMEOUT)
+    check(status is not None, "Ctrl+C did not end the game")
+    check(status == 0, "Ctrl+C gave status %d: %s" % (status, game.stderr()))
 
 
 def refusal(binary, display, folder, glyphs):

@@ -2,6 +2,8 @@
 #include "platform/sdl/window_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -56,6 +59,32 @@ std::filesystem::path screenshotPath() {
     }
     return path;
 }
+
+// Holds standard error off while the sound libraries look for a device: ALSA prints a page of
+// complaints on a machine without a sound card, and the game says it in one line of its own.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nowhere >= 0) {
+            dup2(nowhere, STDERR_FILENO);
+        }
+        if (nowhere >= 0) {
+            close(nowhere);
+        }
+    }
+    ~QuietStandardError() {
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
 
 bool isEnterKey(SDL_Keycode key) {
     return key == SDLK_RETURN || key == SDLK_KP_ENTER;
@@ -199,8 +228,13 @@ bool WindowHost::Impl::openWindow(std::string& error) {
 
 void WindowHost::Impl::openAudio() {
     muted.store(settings.mute);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    const auto warn = [] {
         std::cerr << "shellduel: no sound device (" << sdlError() << "); playing without sound\n";
+    };
+    std::optional<QuietStandardError> quiet(std::in_place);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        quiet.reset();
+        warn();
         return;
     }
     SDL_AudioSpec wanted{};
@@ -213,8 +247,9 @@ void WindowHost::Impl::openAudio() {
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts to whatever the device wants, so the wave keeps its rate.
     audio = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    quiet.reset();
     if (audio == 0) {
-        std::cerr << "shellduel: no sound device (" << sdlError() << "); playing without sound\n";
+        warn();
     }
 }
 
