@@ -200,16 +200,32 @@ def xdotool(display, *args):
 
 
 def find_window(display, pid):
-    def search():
-        result = xdotool(display, "search", "--pid", str(pid), "--name", "^SHELLDUEL$")
-        return result.stdout.split()[0] if result.returncode == 0 and result.stdout.split() else None
+    """The game's window once it stays: SDL may replace its first window when the renderer starts."""
 
-    return wait_for("the window", search)
+    def search():
+        result = xdotool(display, "search", "--all", "--pid", str(pid), "--name", "^SHELLDUEL$")
+        shown = [w for w in result.stdout.split() if window_box(display, w)] if result.returncode == 0 else []
+        return shown[-1] if len(shown) == 1 else None
+
+    def settled():
+        first = search()
+        if first is None:
+            return None
+        time.sleep(0.3)
+        return first if search() == first else None
+
+    try:
+        return wait_for("the window", settled)
+    except Failure:
+        result = xdotool(display, "search", "--all", "--pid", str(pid), "--name", "^SHELLDUEL$")
+        raise Failure("no window settled; windows: %s" % [(w, window_box(display, w)) for w in result.stdout.split()])
 
 
 def window_box(display, window):
-    """(x, y, width, height) of the window on the desktop."""
+    """(x, y, width, height) of the window on the desktop, or None when there is none."""
     result = xdotool(display, "getwindowgeometry", window)
+    if result.returncode != 0:
+        return None
     position = size = None
     for line in result.stdout.splitlines():
         if "Position:" in line:
@@ -259,8 +275,8 @@ def send_close_request(display, window):
 # ---- the program ----------------------------------------------------------------------------
 
 
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
+def cpu_seconds(stat_path):
+    with open(stat_path) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
@@ -423,12 +439,19 @@ def typing_and_battle(binary, display, folder, glyphs):
         game.type("45,6")
         wait_for("the typed shot", lambda: find_text(screen_in_window(game, 320)[1], glyphs, "45,6", WHITE))
 
-        # Waiting at a prompt costs next to nothing.
-        seconds, used = 5.0, cpu_seconds(game.process.pid)
+        # Waiting at a prompt costs next to nothing: the game's thread sleeps in its wait for events,
+        # and the whole program, sound thread included, stays below 2% of a core. A sanitizer build
+        # renders sound several times slower, so there only the game's thread is held to it.
+        seconds = 5.0
+        pid = game.process.pid
+        before = (cpu_seconds("/proc/%d/stat" % pid), cpu_seconds("/proc/%d/task/%d/stat" % (pid, pid)))
         time.sleep(seconds)
-        share = (cpu_seconds(game.process.pid) - used) / seconds
-        print("CPU while waiting at a prompt: %.2f%% of one core" % (share * 100))
-        check(share < 0.02, "the game uses %.1f%% of a core while waiting for a key" % (share * 100))
+        after = (cpu_seconds("/proc/%d/stat" % pid), cpu_seconds("/proc/%d/task/%d/stat" % (pid, pid)))
+        whole, waiting = ((a - b) / seconds * 100 for a, b in zip(after, before))
+        print("CPU while waiting at a prompt: %.2f%% of one core, %.2f%% in the game's thread" % (whole, waiting))
+        check(waiting < 2.0, "the game's thread uses %.1f%% of a core while waiting for a key" % waiting)
+        sanitized = "ASAN_OPTIONS" in os.environ
+        check(sanitized or whole < 2.0, "the game uses %.1f%% of a core while waiting for a key" % whole)
 
         # Fullscreen needs a window manager that grants it, as every desktop has.
         window_manager = subprocess.Popen(["evilwm"], env=dict(os.environ, DISPLAY=display),
@@ -447,6 +470,14 @@ def typing_and_battle(binary, display, folder, glyphs):
                 game.key(*toggle)
                 wait_for("the window after %s" % toggle[0], lambda: window_size(display, game.window) == WINDOW_SIZE)
             check(game.process.poll() is None, "the game ended while switching fullscreen")
+
+            # --fullscreen starts that way.
+            fullscreen = Game(binary, display, folder, "--fullscreen")
+            try:
+                wait_for("the game to start fullscreen", lambda: window_size(display, fullscreen.window) == DESKTOP)
+                interrupt_game(fullscreen)
+            finally:
+                fullscreen.kill()
 
             # Closing the window ends the game at once, with status 0.
             send_close_request(display, game.window)
