@@ -15,8 +15,9 @@ void renderFrame(const Screen& screen, std::span<std::uint32_t> out) {
     const int width = screen.width();
     std::size_t at = 0;
     for (int y = 0; y < kScreenHeight; ++y) {
+        const std::span<const std::uint8_t> row = screen.pixelRow(y);
         for (int x = 0; x < width && at < out.size(); ++x) {
-            out[at++] = argb[static_cast<std::size_t>(screen.pixel(x, y))];
+            out[at++] = argb[row[static_cast<std::size_t>(x)] & 3U];
         }
     }
 }

@@ -87,6 +87,11 @@ int Screen::pixel(int x, int y) const {
     return pixels_[static_cast<std::size_t>(y * kMaxScreenWidth + x)] & 3;
 }
 
+std::span<const std::uint8_t> Screen::pixelRow(int y) const {
+    const int row = y < 0 ? 0 : (y >= kScreenHeight ? kScreenHeight - 1 : y);
+    return {pixels_.data() + static_cast<std::size_t>(row * kMaxScreenWidth), static_cast<std::size_t>(width())};
+}
+
 std::uint8_t Screen::characterAt(int row, int column) const {
     if (row < 1 || row > kTextRows || column < 1 || column > textColumns()) {
         return kBlankCode;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,8 @@ public:
     int width() const;        // 320, or 640 for the 80-column text screen
     int textColumns() const;  // 40 or 80
     int pixel(int x, int y) const;  // colour number, or -1 off the screen
+    // The width() colour numbers of row y (0..199), for turning a whole frame into colours fast.
+    std::span<const std::uint8_t> pixelRow(int y) const;
     std::uint8_t characterAt(int row, int column) const;  // code last put in the cell; 32 if none
     int cursorRow() const { return cursorRow_; }
     int cursorColumn() const { return cursorColumn_; }
