@@ -115,6 +115,9 @@ Answer inputFields(Machine& machine, std::string_view prompt, int count, FieldKi
                 }
                 break;
             case Key::Kind::enter:
+                if (machine.lineObserver != nullptr) {
+                    machine.lineObserver->lineEntered(line.view());
+                }
                 if (splitFields(line.view(), answer.count, kind, answer)) {
                     const bool wrapped = screen.cursorColumn() == 1 && (line.length > 0 || promptWrapped);
                     if (!wrapped) {

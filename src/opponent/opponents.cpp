@@ -1,0 +1,37 @@
+// The computer sides: their gunners, and their entries typed key by key at the panel.
+#include "opponent/opponents.h"
+
+namespace opponent {
+
+namespace {
+
+std::size_t indexOf(int side) { return static_cast<std::size_t>(side - 1); }
+
+}  // namespace
+
+Opponents makeOpponents(bool left, bool right, int leftSkill, int rightSkill, std::string_view timeOfDay,
+                        TypingPace pace) {
+    Opponents opponents;
+    opponents.computer = {left, right};
+    opponents.gunners = {makeGunner(leftSkill, 1, timeOfDay), makeGunner(rightSkill, 2, timeOfDay)};
+    opponents.pace = pace;
+    return opponents;
+}
+
+bool playsSide(const Opponents& opponents, int side) {
+    return (side == 1 || side == 2) && opponents.computer[indexOf(side)];
+}
+
+void typeEntry(platform::Machine& machine, Opponents& opponents, const game::BattleState& state) {
+    const Entry entry = chooseEntry(opponents.gunners[indexOf(state.shooter)], state);
+    const EntryText text = entryText(entry);
+    int pause = opponents.pace.thinkingMilliseconds;
+    for (const char c : text.view()) {
+        const platform::Key key{platform::Key::Kind::character, static_cast<std::uint8_t>(c), false};
+        machine.typeAhead({key, pause});
+        pause = opponents.pace.keyMilliseconds;
+    }
+    machine.typeAhead({platform::Key{platform::Key::Kind::enter, 0, false}, pause});
+}
+
+}  // namespace opponent

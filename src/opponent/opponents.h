@@ -1,0 +1,35 @@
+// The computer sides of a run, and how a computer side types its entry at its panel.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "game/battle_state.h"
+#include "opponent/gunner.h"
+#include "platform/machine.h"
+
+namespace opponent {
+
+// How fast the computer types: a pause to think, then each key. All 0: at once.
+struct TypingPace {
+    int thinkingMilliseconds = 0;
+    int keyMilliseconds = 0;
+};
+
+struct Opponents {
+    std::array<bool, 2> computer{};  // side 1 (left), side 2 (right)
+    std::array<Gunner, 2> gunners{};
+    TypingPace pace{};
+};
+
+// Computer sides with their skills (1..5), their numbers seeded from the run's time of day.
+Opponents makeOpponents(bool left, bool right, int leftSkill, int rightSkill, std::string_view timeOfDay,
+                        TypingPace pace);
+
+bool playsSide(const Opponents& opponents, int side);
+
+// The computer's turn at the shooter's panel: chooses its entry and types it ahead, the line and
+// then Enter, for the panel's own line input to read.
+void typeEntry(platform::Machine& machine, Opponents& opponents, const game::BattleState& state);
+
+}  // namespace opponent
