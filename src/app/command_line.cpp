@@ -2,11 +2,38 @@
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <fstream>
 #include <iostream>
 
 #include "platform/clock.h"
 
 namespace app {
+
+namespace {
+
+// "N" or "LEFT,RIGHT", each 1..5.
+bool parseSkills(const std::string& text, int& left, int& right) {
+    const auto skill = [](std::string_view digit, int& value) {
+        if (digit.size() != 1 || digit[0] < '1' || digit[0] > '5') {
+            return false;
+        }
+        value = digit[0] - '0';
+        return true;
+    };
+    const std::string_view whole(text);
+    const std::size_t comma = whole.find(',');
+    if (comma == std::string_view::npos) {
+        return skill(whole, left) && skill(whole, right);
+    }
+    return skill(whole.substr(0, comma), left) && skill(whole.substr(comma + 1), right);
+}
+
+int fault(const std::string& message) {
+    std::cerr << "shellduel: " << message << '\n';
+    return 2;
+}
+
+}  // namespace
 
 std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLine& out) {
     CLI::App options("A cannon duel for two players on one keyboard.", "shellduel");
@@ -40,6 +67,20 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     options.add_flag("--fullscreen", out.fullscreen, "Start in fullscreen (Alt+Enter or F11 switches)");
     options.add_flag("--no-aspect", out.noAspect, "Show square pixels instead of the 4:3 monitor shape");
     options.add_flag("--mute", out.mute, "Start with the sound off (Ctrl+M switches)");
+    std::string computer;
+    options.add_option("--computer", computer, "The computer plays the left side, the right side or both")
+        ->type_name("left|right|both")
+        ->check(CLI::IsMember({"left", "right", "both"}));
+    std::string skills;
+    options
+        .add_option("--skill", skills,
+                    "The computer's skill, 1 (beginner) to 5 (best), or one per side (default 3)")
+        ->type_name("N|LEFT,RIGHT");
+    options
+        .add_option("--record", out.recordFile, "Write a game record: the time of day and every line typed")
+        ->type_name("FILE");
+    options.add_option("--replay", out.replayFile, "Play a game record back, at its own pace in the window")
+        ->type_name("FILE");
 
     try {
         options.parse(argc, argv);
@@ -50,9 +91,33 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         std::cerr << "shellduel: " << error.what() << " (see --help)\n";
         return 2;
     }
-    if (out.headless != !out.keysFile.empty()) {
-        std::cerr << "shellduel: --headless and --keys FILE go together (see --help)\n";
-        return 2;
+    out.computerLeft = computer == "left" || computer == "both";
+    out.computerRight = computer == "right" || computer == "both";
+    if (!skills.empty() && !parseSkills(skills, out.skillLeft, out.skillRight)) {
+        return fault("--skill takes N or LEFT,RIGHT, each 1 to 5: " + skills);
+    }
+    const bool replaying = !out.replayFile.empty();
+    if (replaying && (!out.keysFile.empty() || !computer.empty() || !skills.empty() || out.time ||
+                      !out.recordFile.empty())) {
+        return fault(
+            "--replay plays the record's own time and lines; it takes no --keys, --computer, --skill, "
+            "--time or --record");
+    }
+    if (out.headless != (!out.keysFile.empty() || replaying)) {
+        return fault("--headless goes with --keys FILE or --replay FILE (see --help)");
+    }
+    if (replaying) {
+        std::ifstream file(out.replayFile, std::ios::binary);
+        GameRecord record;
+        std::string error = "cannot be read";
+        if (!file || !readGameRecord(file, record, error)) {
+            return fault("the game record " + out.replayFile + ", " + error);
+        }
+        out.time = record.timeOfDay;
+        out.replay = std::move(record);
+    }
+    if (!out.recordFile.empty() && !out.time) {
+        out.time = platform::Clock().timeOfDay();
     }
     return std::nullopt;
 }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "app/game_record.h"
+
 namespace app {
 
 struct CommandLine {
@@ -23,10 +25,20 @@ struct CommandLine {
     bool fullscreen = false;
     bool noAspect = false;
     bool mute = false;
+    // Computer sides and recorded games.
+    bool computerLeft = false;
+    bool computerRight = false;
+    int skillLeft = 3;  // 1..5
+    int skillRight = 3;
+    std::string recordFile;            // the game record to write
+    std::string replayFile;            // the game record to play back
+    std::optional<GameRecord> replay;  // read and checked whole while the options are parsed
 };
 
 // Parses argv into `out`. Returns the status to exit with at once (0 after --help, 2 after an
-// unknown option or a bad value, with a one-line message), or none to go on and play.
+// unknown option or a bad value, with a one-line message), or none to go on and play. A record to
+// replay is read and checked here, and its time of day becomes the run's; a run that is recorded
+// reads the time of day here, once, for the record and the game alike.
 std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLine& out);
 
 }  // namespace app

@@ -46,7 +46,8 @@ bool unescaped(std::string_view text, std::string& codes, std::string& reason) {
             ++i;
             continue;
         }
-        if (i + 3 < text.size() && text[i + 1] == 'x' && hexDigit(text[i + 2]) >= 0 && hexDigit(text[i + 3]) >= 0) {
+        if (i + 3 < text.size() && text[i + 1] == 'x' && hexDigit(text[i + 2]) >= 0 &&
+            hexDigit(text[i + 3]) >= 0) {
             codes += static_cast<char>(hexDigit(text[i + 2]) * 16 + hexDigit(text[i + 3]));
             i += 3;
             continue;
@@ -99,11 +100,13 @@ bool readGameRecord(std::istream& in, GameRecord& record, std::string& error) {
         }
         if (number == 1) {
             if (text != kRecordHeader) {
-                return fail("not a game record of this version; expected \"" + std::string(kRecordHeader) + "\"");
+                return fail("not a game record of this version; expected \"" + std::string(kRecordHeader) +
+                            "\"");
             }
         } else if (number == 2) {
             const std::string_view line(text);
-            if (!line.starts_with(kTimePrefix) || !platform::isTimeOfDay(std::string(line.substr(kTimePrefix.size())))) {
+            if (!line.starts_with(kTimePrefix) ||
+                !platform::isTimeOfDay(std::string(line.substr(kTimePrefix.size())))) {
                 return fail("expected the time of day as \"time HH:MM:SS\"");
             }
             record.timeOfDay = text.substr(kTimePrefix.size());

@@ -50,7 +50,9 @@ bool reported(bool written, const std::string& what, const std::string& path) {
 }  // namespace
 
 int runHeadless(const CommandLine& commandLine) {
-    const std::optional<std::string> keys = readKeys(commandLine.keysFile);
+    // A replay types the record's lines; the keyboard has none.
+    const std::optional<std::string> keys =
+        commandLine.replay ? std::optional<std::string>(std::string()) : readKeys(commandLine.keysFile);
     if (!keys) {
         std::cerr << "shellduel: cannot read the keys file " << commandLine.keysFile << '\n';
         return 2;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "game/battle_state.h"
 #include "game/game_log.h"
 #include "game/start_up.h"
+#include "opponent/opponents.h"
 #include "platform/text_dump.h"
 
 namespace app {
@@ -22,6 +24,21 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// In the window a computer side thinks a moment, then types at a brisk hand's pace.
+constexpr opponent::TypingPace kComputerPace{700, 110};
+
+// Takes the record's writer and reader off the machine when the run is over.
+struct Detach {
+    explicit Detach(platform::Machine& attachedTo) : machine(attachedTo) {}
+    Detach(const Detach&) = delete;
+    Detach& operator=(const Detach&) = delete;
+    ~Detach() {
+        machine.lineObserver = nullptr;
+        machine.keySource = nullptr;
+    }
+    platform::Machine& machine;
+};
 
 // The records of the whole run: one of each, for every battle.
 struct Run {
@@ -60,6 +77,29 @@ PlayResult play(platform::Machine& machine, const CommandLine& commandLine) {
         }
     }
     game::GameLog log(logFile.get());
+    File recordFile;
+    std::optional<RecordWriter> recordWriter;
+    if (!commandLine.recordFile.empty()) {
+        recordFile.reset(std::fopen(commandLine.recordFile.c_str(), "w"));
+        if (!recordFile) {
+            std::fprintf(stderr, "shellduel: cannot write the game record %s\n",
+                         commandLine.recordFile.c_str());
+            return PlayResult{Ending::played, 2};
+        }
+        recordWriter.emplace(recordFile.get(), machine.clock.timeOfDay());
+        machine.lineObserver = &*recordWriter;
+    }
+    // A replay is shown at the pace it was played in the window, at once headless.
+    std::optional<RecordedKeys> recordedKeys;
+    if (commandLine.replay) {
+        recordedKeys.emplace(*commandLine.replay, !commandLine.headless);
+        machine.keySource = &*recordedKeys;
+    }
+    const Detach detach{machine};
+    const opponent::TypingPace pace = commandLine.headless ? opponent::TypingPace{} : kComputerPace;
+    opponent::Opponents opponents =
+        opponent::makeOpponents(commandLine.computerLeft, commandLine.computerRight, commandLine.skillLeft,
+                                commandLine.skillRight, machine.clock.timeOfDay(), pace);
 
     Run run;
     game::startUp(machine, run.options, run.state, run.music);
@@ -70,7 +110,7 @@ PlayResult play(platform::Machine& machine, const CommandLine& commandLine) {
         }
         return PlayResult{Ending::played, 0};
     }
-    game::runBattles(machine, run.options, run.state, run.music, run.drawing, log);
+    game::runBattles(machine, run.options, run.state, run.music, run.drawing, log, opponents);
     return PlayResult{Ending::played, 0};
 }
 

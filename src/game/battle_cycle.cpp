@@ -33,14 +33,16 @@ enum class Stage {
 class Cycle {
 public:
     Cycle(platform::Machine& machine, platform::RandomSource& random, const GameOptions& options,
-          BattleState& state, effects::MusicState& music, effects::DrawingState& drawing, const GameLog& log)
+          BattleState& state, effects::MusicState& music, effects::DrawingState& drawing, const GameLog& log,
+          opponent::Opponents* opponents)
         : machine_(machine),
           random_(random),
           options_(options),
           state_(state),
           music_(music),
           drawing_(drawing),
-          log_(log) {}
+          log_(log),
+          opponents_(opponents) {}
 
     // Runs until the players decline another battle or the machine stops (a closed window, the
     // keys run out), whichever comes first.
@@ -67,6 +69,10 @@ private:
                 gunnery::showPanel(machine_.screen, state_);
                 return Stage::shotEntry;
             case Stage::shotEntry:
+                // A computer side types its entry ahead, for the panel to read like a player's.
+                if (opponents_ != nullptr && opponent::playsSide(*opponents_, state_.shooter)) {
+                    opponent::typeEntry(machine_, *opponents_, state_);
+                }
                 entry_ = gunnery::enterShot(machine_, state_);
                 fired_ = firedShot(state_);
                 return Stage::flight;
@@ -154,6 +160,7 @@ private:
     effects::MusicState& music_;
     effects::DrawingState& drawing_;
     const GameLog& log_;
+    opponent::Opponents* opponents_;
 
     gunnery::ShotEntry entry_{};
     FiredShot fired_{};
@@ -166,7 +173,14 @@ private:
 void runBattles(platform::Machine& machine, platform::RandomSource& random, const GameOptions& options,
                 BattleState& state, effects::MusicState& music, effects::DrawingState& drawing,
                 GameLog& log) {
-    Cycle cycle(machine, random, options, state, music, drawing, log);
+    Cycle cycle(machine, random, options, state, music, drawing, log, nullptr);
+    cycle.run();
+}
+
+void runBattles(platform::Machine& machine, const GameOptions& options, BattleState& state,
+                effects::MusicState& music, effects::DrawingState& drawing, GameLog& log,
+                opponent::Opponents& opponents) {
+    Cycle cycle(machine, machine.random, options, state, music, drawing, log, &opponents);
     cycle.run();
 }
 

@@ -5,6 +5,7 @@
 #include "effects/music.h"
 #include "game/battle_state.h"
 #include "game/game_log.h"
+#include "opponent/opponents.h"
 #include "platform/machine.h"
 #include "platform/random.h"
 
@@ -18,5 +19,10 @@ void runBattles(platform::Machine& machine, const GameOptions& options, BattleSt
 // The same, with the ground and the wind drawn from `random` instead of the machine's generator.
 void runBattles(platform::Machine& machine, platform::RandomSource& random, const GameOptions& options,
                 BattleState& state, effects::MusicState& music, effects::DrawingState& drawing, GameLog& log);
+
+// The same, with the computer sides of `opponents` typing their own entries at their panels.
+void runBattles(platform::Machine& machine, const GameOptions& options, BattleState& state,
+                effects::MusicState& music, effects::DrawingState& drawing, GameLog& log,
+                opponent::Opponents& opponents);
 
 }  // namespace game

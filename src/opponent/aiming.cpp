@@ -17,9 +17,9 @@ constexpr int kLowestAngle = 100;    // tenths of a degree
 constexpr int kHighestAngle = 1700;  // beyond 90 degrees it fires away, for the wind to bring back
 constexpr int kLowestSpeed = 20;     // tenths of the typed speed
 constexpr int kHighestSpeed = 4000;
-constexpr int kCoarseAngleStep = 50;
+constexpr int kCoarseAngleStep = 25;
 constexpr int kCoarseSpeedStep = 100;
-constexpr std::size_t kRefined = 4;  // coarse entries looked at more closely
+constexpr std::size_t kRefined = 5;  // coarse entries looked at more closely
 // Landings this near the own gun are never chosen: the crater would dig under it.
 constexpr float kOwnGunClearance = 10.0F;
 // Close enough that no finer step is worth trying.
@@ -28,7 +28,15 @@ constexpr float kCloseEnough = 0.05F;
 struct Trial {
     AimResult result{};
     float miss = std::numeric_limits<float>::infinity();
+    float cost = std::numeric_limits<float>::infinity();  // the miss, and how odd the entry looks
 };
+
+// A gunner tries the entries a player would think of first: elevations near 45 degrees and
+// modest speeds, counted as columns of miss.
+float oddness(const Entry& entry) {
+    return 0.03F * static_cast<float>(std::abs(entry.angleTenths - 450)) +
+           0.002F * static_cast<float>(entry.speedTenths);
+}
 
 Trial tryEntry(const game::BattleState& state, const Entry& entry, float aimX) {
     game::Shot shot = state.shot;
@@ -41,6 +49,7 @@ Trial tryEntry(const game::BattleState& state, const Entry& entry, float aimX) {
                         trial.result.outcome == gunnery::ShotOutcome::enemyGunHit;
     if (usable && std::abs(shot.shellX - ownGunX) >= kOwnGunClearance) {
         trial.miss = std::abs(shot.shellX - aimX);
+        trial.cost = trial.miss + oddness(entry);
     }
     return trial;
 }
@@ -91,17 +100,45 @@ gunnery::ShotOutcome simulateEntry(const game::BattleState& state, const Entry& 
 }
 
 AimResult nearestEntry(const game::BattleState& state, float aimX) {
-    // The best few of the coarse sweep, best first.
+    // The likeliest few of the coarse sweep, likeliest first.
     std::array<Trial, kRefined> leaders{};
+    Trial crossing;
     for (int angle = kLowestAngle; angle <= kHighestAngle; angle += kCoarseAngleStep) {
+        Trial slower;
         for (int speed = kLowestSpeed; speed <= kHighestSpeed; speed += kCoarseSpeedStep) {
             const Trial trial = tryEntry(state, Entry{angle, speed}, aimX);
-            if (trial.miss < leaders.back().miss) {
+            // Between two speeds that land either side of the column lies one that lands on it,
+            // unless the ground in between cuts the path: halved down to a tenth.
+            if (std::isfinite(slower.miss) && std::isfinite(trial.miss) &&
+                (slower.result.landingX < aimX) != (trial.result.landingX < aimX)) {
+                Trial low = slower;
+                Trial high = trial;
+                while (high.result.entry.speedTenths - low.result.entry.speedTenths > 1) {
+                    const int middle = (low.result.entry.speedTenths + high.result.entry.speedTenths) / 2;
+                    const Trial between = tryEntry(state, Entry{angle, middle}, aimX);
+                    if (!std::isfinite(between.miss)) {
+                        break;
+                    }
+                    ((between.result.landingX < aimX) == (low.result.landingX < aimX) ? low : high) = between;
+                }
+                for (const Trial& end : {low, high}) {
+                    if (end.cost < crossing.cost) {
+                        crossing = end;
+                    }
+                }
+            }
+            slower = trial;
+            if (trial.cost < leaders.back().cost) {
                 leaders.back() = trial;
                 std::sort(leaders.begin(), leaders.end(),
-                          [](const Trial& a, const Trial& b) { return a.miss < b.miss; });
+                          [](const Trial& a, const Trial& b) { return a.cost < b.cost; });
             }
         }
+    }
+    if (crossing.cost < leaders.back().cost) {
+        leaders.back() = crossing;
+        std::sort(leaders.begin(), leaders.end(),
+                  [](const Trial& a, const Trial& b) { return a.cost < b.cost; });
     }
     Trial best = leaders.front();
     for (const Trial& leader : leaders) {

@@ -5,7 +5,9 @@ namespace opponent {
 
 namespace {
 
-std::size_t indexOf(int side) { return static_cast<std::size_t>(side - 1); }
+std::size_t indexOf(int side) {
+    return static_cast<std::size_t>(side - 1);
+}
 
 }  // namespace
 

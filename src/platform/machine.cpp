@@ -20,16 +20,16 @@ bool Machine::typeAhead(const TypedKey& key) {
 }
 
 void Machine::letTimePass(int milliseconds) {
-    using Clock = std::chrono::steady_clock;
+    using Steady = std::chrono::steady_clock;
     constexpr std::chrono::milliseconds kLongestNap{10};
-    const Clock::time_point due = Clock::now() + std::chrono::milliseconds(milliseconds);
+    const Steady::time_point due = Steady::now() + std::chrono::milliseconds(milliseconds);
     while (running_) {
-        const Clock::time_point now = Clock::now();
+        const Steady::time_point now = Steady::now();
         if (now >= due) {
             return;
         }
         animationFrame();
-        std::this_thread::sleep_for(std::min<Clock::duration>(due - now, kLongestNap));
+        std::this_thread::sleep_for(std::min<Steady::duration>(due - now, kLongestNap));
     }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace app {
 namespace {
 
@@ -60,12 +62,47 @@ TEST(CommandLine, NothingGivenMeansAWindowWithDefaults) {
     EXPECT_FALSE(parsed.options.monochrome);
 }
 
+struct ComputerCase {
+    std::vector<const char*> arguments;
+    bool left;
+    bool right;
+    int leftSkill;
+    int rightSkill;
+};
+
+class ComputerSides : public ::testing::TestWithParam<ComputerCase> {};
+
+TEST_P(ComputerSides, ReachTheirFields) {
+    const ComputerCase& c = GetParam();
+    const Parsed parsed = parse(c.arguments);
+    ASSERT_EQ(parsed.status, std::nullopt) << parsed.err;
+    EXPECT_EQ(parsed.options.computerLeft, c.left);
+    EXPECT_EQ(parsed.options.computerRight, c.right);
+    EXPECT_EQ(parsed.options.skillLeft, c.leftSkill);
+    EXPECT_EQ(parsed.options.skillRight, c.rightSkill);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ComputerSides,
+    ::testing::Values(ComputerCase{{}, false, false, 3, 3},
+                      ComputerCase{{"--computer", "left"}, true, false, 3, 3},
+                      ComputerCase{{"--computer", "right", "--skill", "1"}, false, true, 1, 1},
+                      ComputerCase{{"--computer", "both", "--skill", "5,2"}, true, true, 5, 2}));
+
+TEST(CommandLine, ARecordedRunReadsItsTimeOfDayOnce) {
+    const Parsed fixed = parse({"--record", "r.txt", "--time", "10:11:12"});
+    EXPECT_EQ(fixed.options.time, "10:11:12");
+    const Parsed clock = parse({"--record", "r.txt"});
+    ASSERT_TRUE(clock.options.time.has_value());
+    EXPECT_TRUE(platform::isTimeOfDay(*clock.options.time));
+}
+
 TEST(CommandLine, HelpListsEveryOption) {
     const Parsed parsed = parse({"--help"});
     EXPECT_EQ(parsed.status, 0);
-    for (const char* option :
-         {"--headless", "--keys", "--time", "--monochrome", "--screenshot", "--text-dump", "--wav", "--log",
-          "--scale", "--fullscreen", "--no-aspect", "--mute", "--help"}) {
+    for (const char* option : {"--headless", "--keys", "--time", "--monochrome", "--screenshot",
+                               "--text-dump", "--wav", "--log", "--scale", "--fullscreen", "--no-aspect",
+                               "--mute", "--computer", "--skill", "--record", "--replay", "--help"}) {
         EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
     }
 }
@@ -97,7 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"MissingValue", {"--time"}}, BadCase{"ScaleTooLarge", {"--scale", "17"}},
                       BadCase{"ScaleZero", {"--scale", "0"}}, BadCase{"ScaleNotANumber", {"--scale", "big"}},
                       BadCase{"HeadlessWithoutKeys", {"--headless"}},
-                      BadCase{"KeysWithoutHeadless", {"--keys", "k.txt"}}),
+                      BadCase{"KeysWithoutHeadless", {"--keys", "k.txt"}},
+                      BadCase{"ComputerOfNoSide", {"--computer", "middle"}},
+                      BadCase{"SkillTooHigh", {"--skill", "6"}}, BadCase{"SkillZero", {"--skill", "0"}},
+                      BadCase{"SkillsOfThreeSides", {"--skill", "1,2,3"}},
+                      BadCase{"SkillNotANumber", {"--skill", "good"}},
+                      BadCase{"ReplayWithKeys", {"--headless", "--keys", "k.txt", "--replay", "r.txt"}},
+                      BadCase{"ReplayWithComputer", {"--replay", "r.txt", "--computer", "left"}},
+                      BadCase{"ReplayOfNoFile", {"--replay", "/nonexistent/record.txt"}}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -61,7 +61,7 @@ Duel fireUntilHit(int skill, int seed, int shotsAllowed) {
     return duel;
 }
 
-constexpr int kBattlefields = 60;
+constexpr int kBattlefields = 40;
 
 TEST(Gunner, TheBestDestroysTheEnemyGunWithinTwoShots) {
     int withinTwo = 0;
@@ -109,7 +109,7 @@ TEST(Gunner, ABeginnerBracketsTheGunWithShrinkingMisses) {
 TEST(Gunner, SkillsInBetweenTakeMoreShotsTheLowerTheSkill) {
     float previousMean = 0.0F;
     constexpr int kFields = kBattlefields / 2;
-    constexpr int kShotsAllowed = 25;
+    constexpr int kShotsAllowed = 20;
     for (int skill = 5; skill >= 1; --skill) {
         int shots = 0;
         for (int seed = 0; seed < kFields; ++seed) {

@@ -1,0 +1,83 @@
+// A computer side types its entry through the panel's own line input, and the line is seen
+// by whoever watches the lines typed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battlefield/terrain.h"
+#include "gunnery/fire_control.h"
+#include "opponent/opponents.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "platform/random.h"
+
+namespace {
+
+class Lines final : public platform::LineObserver {
+public:
+    void lineEntered(std::string_view line) override { seen.emplace_back(line); }
+    std::vector<std::string> seen;
+};
+
+TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
+    platform::Random random;
+    random.seedRandom(5);
+    game::BattleState state;
+    game::resetBattle(state);
+    battlefield::generateTerrain(state, random);
+    state.wind = -12.0F;
+    // The keyboard has a line of its own, which must be left for later.
+    platform::HeadlessHost host("PLAYER");
+    platform::Machine machine(host);
+    machine.screen.setGraphicsMode();
+    Lines lines;
+    machine.lineObserver = &lines;
+    opponent::Opponents opponents = opponent::makeOpponents(false, true, 4, 4, "09:30:00", {});
+    ASSERT_FALSE(opponent::playsSide(opponents, 1));
+    ASSERT_TRUE(opponent::playsSide(opponents, 2));
+    state.shooter = 2;
+
+    opponent::typeEntry(machine, opponents, state);
+    const gunnery::ShotEntry entry = gunnery::enterShot(machine, state);
+
+    const opponent::RememberedShot& chosen = opponent::lastShot(opponents.gunners[1]);
+    const std::string typed(opponent::entryText(chosen.entry).view());
+    ASSERT_EQ(lines.seen, std::vector<std::string>{typed});
+    const opponent::Launch launch = opponent::launchOf(chosen.entry, 2);
+    EXPECT_EQ(entry.launchAngle, launch.launchAngle);
+    EXPECT_EQ(entry.launchSpeed, launch.launchSpeed);
+    EXPECT_EQ(game::side(state, 2).lastAngle, static_cast<float>(chosen.entry.angleTenths) / 10.0F);
+    // Echoed on the entry row of side 2's panel, from column 26.
+    std::string row;
+    for (int column = 26; column < 26 + static_cast<int>(typed.size()); ++column) {
+        row += static_cast<char>(machine.screen.characterAt(3, column));
+    }
+    EXPECT_EQ(row, typed);
+    // The keyboard's own line comes next.
+    const platform::Answer answer = platform::inputFields(machine, "", 1, platform::FieldKind::text);
+    EXPECT_EQ(answer.text(0), "PLAYER");
+    EXPECT_EQ(lines.seen.back(), "PLAYER");
+}
+
+// Keys with a wait before them let the time pass with the screen shown, frame by frame.
+TEST(Typing, AWaitBeforeAKeyShowsFrames) {
+    class FrameCounter final : public platform::Host {
+    public:
+        std::optional<platform::Key> waitKey(const platform::Screen&) override { return std::nullopt; }
+        bool animationFrame(const platform::Screen&) override { return ++frames < 1000000; }
+        int frames = 0;
+    };
+    FrameCounter host;
+    platform::Machine machine(host);
+    const platform::Key key{platform::Key::Kind::character, '7', false};
+    ASSERT_TRUE(machine.typeAhead({key, 0}));
+    ASSERT_TRUE(machine.typeAhead({key, 30}));
+    EXPECT_EQ(machine.waitKey()->code, '7');
+    EXPECT_EQ(host.frames, 0) << "no wait, no frame";
+    EXPECT_EQ(machine.waitKey()->code, '7');
+    EXPECT_GT(host.frames, 0);
+    EXPECT_FALSE(machine.waitKey().has_value()) << "then the host's keyboard, which has none";
+}
+
+}  // namespace
