@@ -60,7 +60,11 @@ int runHeadless(const CommandLine& commandLine) {
     platform::HeadlessHost host(*keys);
     platform::Machine machine(host,
                               {.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
-    machine.speaker.setDevice(&host);
+    // Only a run that writes the sound keeps a recording of it; otherwise the speaker drops its
+    // oldest note when the queue is full, and a long run needs no more memory than a short one.
+    if (!commandLine.wavFile.empty()) {
+        machine.speaker.setDevice(&host);
+    }
     const PlayResult result = play(machine, commandLine);
 
     bool written = true;
