@@ -1,7 +1,12 @@
 // Feeds arbitrary keystroke text to a headless game and plays it to the end of the keys.
+//
+// An input whose first byte is 1, 2 or 3 also has computer sides: bit 0 the left, bit 1 the right;
+// the next byte gives their skill (1..5). The rest is typed. Any other input is typed whole, by
+// two players.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "effects/drawing_macro.h"
@@ -10,10 +15,47 @@
 #include "game/battle_state.h"
 #include "game/game_log.h"
 #include "game/start_up.h"
+#include "opponent/opponents.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 
 namespace {
+
+// A computer turn works out many flights to aim (several milliseconds in a release build, ten or
+// twenty times that here), and two computer sides play whole battles on one typed Enter each. So
+// that no input holds the fuzzer for long, an input gets at most this many computer turns.
+constexpr int kComputerLinesPerInput = 32;
+
+// Counts the lines the script types, so that the lines the computer types can be told apart.
+class FuzzHost final : public platform::HeadlessHost {
+public:
+    using HeadlessHost::HeadlessHost;
+    std::optional<platform::Key> waitKey(const platform::Screen& screen) override {
+        std::optional<platform::Key> key = HeadlessHost::waitKey(screen);
+        if (key && key->kind == platform::Key::Kind::enter) {
+            ++typedLines;
+        }
+        return key;
+    }
+    int typedLines = 0;
+};
+
+// Ends the run once the computer has typed its share of lines.
+class ComputerBudget final : public platform::LineObserver {
+public:
+    ComputerBudget(platform::Machine& machine, const FuzzHost& host) : machine_(machine), host_(host) {}
+    void lineEntered(std::string_view /*line*/) override {
+        ++lines_;
+        if (lines_ - host_.typedLines > kComputerLinesPerInput) {
+            machine_.endProgram();
+        }
+    }
+
+private:
+    platform::Machine& machine_;
+    const FuzzHost& host_;
+    int lines_ = 0;
+};
 
 // The records of one run are large; each input gets fresh ones without touching the heap per turn.
 struct Run {
@@ -26,17 +68,29 @@ struct Run {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view script(reinterpret_cast<const char*>(data), size);
-    platform::HeadlessHost host(script);
+    std::string_view script(reinterpret_cast<const char*>(data), size);
+    int computers = 0;
+    int skill = 1;
+    if (script.size() >= 2 && script[0] >= 1 && script[0] <= 3) {
+        computers = script[0];
+        skill = static_cast<unsigned char>(script[1]) % 5 + 1;
+        script.remove_prefix(2);
+    }
+    FuzzHost host(script);
     platform::MachineSettings settings;
     settings.fixedTime = "12:00:07";
     auto machine = std::make_unique<platform::Machine>(host, settings);
     machine->speaker.setDevice(&host);
+    ComputerBudget budget(*machine, host);
+    machine->lineObserver = &budget;
     auto run = std::make_unique<Run>();
     game::GameLog log;
+    auto opponents = std::make_unique<opponent::Opponents>(
+        opponent::makeOpponents((computers & 1) != 0, (computers & 2) != 0, skill, skill, *settings.fixedTime,
+                                opponent::TypingPace{}));
     game::startUp(*machine, run->options, run->state, run->music);
     if (machine->running()) {
-        game::runBattles(*machine, run->options, run->state, run->music, run->drawing, log);
+        game::runBattles(*machine, run->options, run->state, run->music, run->drawing, log, *opponents);
     }
     return 0;
 }
