@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,7 +30,8 @@ std::string keysOfBattles(int battles) {
 
 std::filesystem::path scratch(const std::string& name) {
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    return std::filesystem::path(::testing::TempDir()) / ("long_run_" + test + "_" + name);
+    return std::filesystem::path(::testing::TempDir()) /
+           ("long_run_" + std::to_string(getpid()) + "_" + test + "_" + name);
 }
 
 struct RunResult {
@@ -96,8 +98,14 @@ TEST(LongRun, AThousandBattlesAreAllPlayedAndTheMemoryStaysThatOfAHundred) {
     EXPECT_NE(longRun.logLines.back().find(R"("event":"end")"), std::string::npos);
 
     // Nine hundred battles more may not cost more than the noise of one process's resident
-    // memory; a kilobyte kept per battle would already show.
+    // memory; a kilobyte kept per battle would already show. Under the sanitizers the allocator's
+    // own bookkeeping wanders by several hundred kilobytes from run to run, so only a larger
+    // growth counts there; their leak checker watches the rest.
+#ifdef SHELLDUEL_SANITIZED
+    constexpr long kNoiseKb = 4096;
+#else
     constexpr long kNoiseKb = 600;
+#endif
     ASSERT_GT(shortRun.peakRssKb, 0);
     EXPECT_LE(longRun.peakRssKb, shortRun.peakRssKb + kNoiseKb)
         << "100 battles: " << shortRun.peakRssKb << " KB, 1000 battles: " << longRun.peakRssKb << " KB";
