@@ -106,6 +106,10 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     if (out.headless != (!out.keysFile.empty() || replaying)) {
         return fault("--headless goes with --keys FILE or --replay FILE (see --help)");
     }
+    if (!out.headless && (!out.screenshotFile.empty() || !out.textDumpFile.empty() || !out.wavFile.empty())) {
+        return fault(
+            "--screenshot, --text-dump and --wav belong to headless runs; in the window F12 saves a picture");
+    }
     if (replaying) {
         std::ifstream file(out.replayFile, std::ios::binary);
         GameRecord record;
