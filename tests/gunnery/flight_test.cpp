@@ -18,24 +18,11 @@
 #include "gunnery/shell_step.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
+#include "support/level_ground.h"
 
 namespace {
 
 using gunnery::ShotOutcome;
-
-game::BattleState levelField(int shooter, float ownGunX, float enemyGunX, float wind) {
-    game::BattleState state;
-    game::resetBattle(state);
-    for (int column = 1; column <= game::kColumns; ++column) {
-        state.heights[static_cast<std::size_t>(column)] = 30.0F;
-    }
-    state.shooter = shooter;
-    game::side(state, shooter).gunX = ownGunX;
-    game::side(state, game::otherSide(shooter)).gunX = enemyGunX;
-    state.wind = wind;
-    state.windArrow = wind < 1.0F ? 27 : 26;
-    return state;
-}
 
 int pixelsOfColour(const platform::Screen& screen, int colour) {
     int count = 0;
@@ -94,7 +81,7 @@ TEST_P(WorkedFlight, LandsWhereTheNumbersSay) {
     const WorkedCase& c = GetParam();
     platform::HeadlessHost host("");
     FlightMachine m(host);
-    game::BattleState state = levelField(c.shooter, c.ownGunX, c.enemyGunX, c.wind);
+    game::BattleState state = test_support::levelGround(c.shooter, c.ownGunX, c.enemyGunX, c.wind);
 
     EXPECT_EQ(gunnery::flyShell(m.machine, state, c.launchAngle, 10.0F), ShotOutcome::groundHit);
     EXPECT_NEAR(state.shot.t, 17.7F, 1e-3F) << "the 59th step";
@@ -113,7 +100,8 @@ TEST(Flight, TheMisfireShotDestroysItsOwnGunAtTheSecondStep) {
         platform::HeadlessHost host("");
         FlightMachine m(host);
         const float gunX = shooter == 1 ? 60.0F : 240.0F;
-        game::BattleState state = levelField(shooter, gunX, shooter == 1 ? 240.0F : 60.0F, 1.0F);
+        game::BattleState state =
+            test_support::levelGround(shooter, gunX, shooter == 1 ? 240.0F : 60.0F, 1.0F);
         const float launchAngle = shooter == 1 ? 0.0F : -0.0F;
 
         EXPECT_EQ(gunnery::flyShell(m.machine, state, launchAngle, 0.0F), ShotOutcome::ownGunHit);
@@ -126,7 +114,7 @@ TEST(Flight, TheMisfireShotDestroysItsOwnGunAtTheSecondStep) {
 TEST(Flight, ALandingAtTheFirstStepFliesOnToTheSecond) {
     platform::HeadlessHost host("");
     FlightMachine m(host);
-    game::BattleState state = levelField(1, 50.0F, 299.0F, 5.0F);
+    game::BattleState state = test_support::levelGround(1, 50.0F, 299.0F, 5.0F);
 
     // Fired downward to the right: below the ground at once, well away from the gun.
     EXPECT_EQ(gunnery::flyShell(m.machine, state, 135.0F, 20.0F), ShotOutcome::groundHit);
@@ -150,7 +138,7 @@ TEST_P(StraightUp, ComesDownBesideItsOwnGun) {
     const StraightUpCase& c = GetParam();
     platform::HeadlessHost host("");
     FlightMachine m(host);
-    game::BattleState state = levelField(1, 100.0F, 250.0F, c.wind);
+    game::BattleState state = test_support::levelGround(1, 100.0F, 250.0F, c.wind);
 
     EXPECT_EQ(gunnery::flyShell(m.machine, state, 0.0F, 5.0F), c.outcome);
     EXPECT_GT(state.shot.t, 10.0F);
@@ -167,7 +155,7 @@ TEST(Flight, AShellLeavingAtItsFirstStepDrawsNothing) {
     FlightMachine m(host);
     m.machine.screen.movePen(0, 0);
     m.machine.screen.filledBoxTo(319, 199, 1);
-    game::BattleState state = levelField(1, 20.0F, 250.0F, 5.0F);
+    game::BattleState state = test_support::levelGround(1, 20.0F, 250.0F, 5.0F);
 
     EXPECT_EQ(gunnery::flyShell(m.machine, state, -90.0F, 100.0F), ShotOutcome::leftScreen);
     EXPECT_EQ(state.shot.t, 0.3F);
@@ -178,7 +166,7 @@ TEST(Flight, AShellLeavingAtItsFirstStepDrawsNothing) {
 TEST(Flight, NoDotRemainsAfterAShellLeavesTheScreen) {
     FrameHost host;
     FlightMachine m(host);
-    game::BattleState state = levelField(1, 250.0F, 20.0F, 5.0F);
+    game::BattleState state = test_support::levelGround(1, 250.0F, 20.0F, 5.0F);
 
     EXPECT_EQ(gunnery::flyShell(m.machine, state, 45.0F, 10.0F), ShotOutcome::leftScreen);
     EXPECT_GT(state.shot.shellX, 320.0F);
@@ -190,7 +178,7 @@ TEST(Flight, NoDotRemainsAfterAShellLeavesTheScreen) {
 TEST(Flight, AShellAboveTheTopIsNeitherDrawnNorPacedAndFliesOn) {
     FrameHost host;
     FlightMachine m(host);
-    game::BattleState state = levelField(1, 50.0F, 299.0F, -1.0F);
+    game::BattleState state = test_support::levelGround(1, 50.0F, 299.0F, -1.0F);
     const float launchAngle = 5.0F;
     const float launchSpeed = 20.0F;  // rises to about 278 pixels, 78 above the top
 
@@ -216,7 +204,7 @@ TEST(Flight, AShellAboveTheTopIsNeitherDrawnNorPacedAndFliesOn) {
 TEST(Flight, AClosedWindowFinishesTheFlightOnTheSamePathUnpaced) {
     FrameHost host(3);
     FlightMachine m(host);
-    game::BattleState state = levelField(1, 50.0F, 299.0F, 5.0F);
+    game::BattleState state = test_support::levelGround(1, 50.0F, 299.0F, 5.0F);
     game::Shot expected;
     const ShotOutcome expectedOutcome = gunnery::simulateFlight(state, 45.0F, 10.0F, expected);
 
@@ -235,7 +223,7 @@ TEST_P(AbsurdEntry, EndsTheFlightAtOnceWithoutDrawing) {
     FlightMachine m(host);
     m.machine.screen.movePen(0, 0);
     m.machine.screen.filledBoxTo(319, 199, 1);
-    game::BattleState state = levelField(1, 50.0F, 250.0F, 5.0F);
+    game::BattleState state = test_support::levelGround(1, 50.0F, 250.0F, 5.0F);
     const gunnery::ShotEntry entry = gunnery::enterShot(m.machine, state);
     m.machine.screen.movePen(0, 0);
     m.machine.screen.filledBoxTo(319, 199, 1);
@@ -253,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, AbsurdEntry,
 TEST(Flight, AHeightBeyondAllNumbersEndsTheFlight) {
     platform::HeadlessHost host("");
     FlightMachine m(host);
-    game::BattleState state = levelField(1, 50.0F, 250.0F, 5.0F);
+    game::BattleState state = test_support::levelGround(1, 50.0F, 250.0F, 5.0F);
 
     // Straight up at an enormous but finite speed: the height overflows long before the
     // wind carries the shell off the side of the screen.

@@ -17,6 +17,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/random.h"
+#include "support/level_ground.h"
 
 namespace {
 
@@ -103,19 +104,6 @@ TEST(Aiming, WorkedFlightsAgreeToTheLastBitWithTheDrawnFlight) {
     }
 }
 
-game::BattleState levelGround(int shooter, float ownGunX, float enemyGunX, float wind) {
-    game::BattleState state;
-    game::resetBattle(state);
-    for (int column = 1; column <= game::kColumns; ++column) {
-        state.heights[static_cast<std::size_t>(column)] = 30.0F;
-    }
-    state.shooter = shooter;
-    game::side(state, shooter).gunX = ownGunX;
-    game::side(state, game::otherSide(shooter)).gunX = enemyGunX;
-    state.wind = wind;
-    return state;
-}
-
 struct AimCase {
     int shooter;
     float ownGunX;
@@ -128,7 +116,7 @@ class Search : public testing::TestWithParam<AimCase> {};
 
 TEST_P(Search, LandsOnTheAskedColumn) {
     const AimCase& c = GetParam();
-    const game::BattleState state = levelGround(c.shooter, c.ownGunX, c.enemyGunX, c.wind);
+    const game::BattleState state = test_support::levelGround(c.shooter, c.ownGunX, c.enemyGunX, c.wind);
     const opponent::AimResult aim = opponent::nearestEntry(state, c.aimX);
 
     game::Shot shot = state.shot;
@@ -158,7 +146,7 @@ TEST(Aiming, NeverChoosesALandingBesideItsOwnGun) {
         const float ownGunX = shooter == 1 ? 60.0F : 260.0F;
         for (const float wind : {-60.0F, -3.0F, 1.0F, 45.0F}) {
             const game::BattleState state =
-                levelGround(shooter, ownGunX, shooter == 1 ? 260.0F : 60.0F, wind);
+                test_support::levelGround(shooter, ownGunX, shooter == 1 ? 260.0F : 60.0F, wind);
             const opponent::AimResult aim = opponent::nearestEntry(state, ownGunX);
             EXPECT_EQ(aim.outcome, ShotOutcome::groundHit) << shooter << " " << wind;
             EXPECT_GE(std::abs(aim.landingX - ownGunX), 10.0F) << shooter << " " << wind;
