@@ -177,20 +177,46 @@ def find_text(samples, glyphs, text, ink):
 # ---- the X display --------------------------------------------------------------------------
 
 
+def last_words(stream):
+    """What a helper program wrote to its standard error, read back from its temporary file."""
+    stream.seek(0)
+    return stream.read().decode(errors="replace").strip() or "nothing on standard error"
+
+
 def start_xvfb():
     read_end, write_end = os.pipe()
+    errors = tempfile.TemporaryFile()
     process = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % DESKTOP, "-nolisten", "tcp",
-         "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+         "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=errors)
     os.close(write_end)
     number = b""
     with os.fdopen(read_end, "rb") as pipe:
         while not number.endswith(b"\n"):
             chunk = pipe.read(1)
             if not chunk:
-                raise Failure("Xvfb did not start")
+                process.wait()
+                raise Failure("Xvfb did not start (status %s): %s" % (process.returncode, last_words(errors)))
             number += chunk
     return process, ":" + number.decode().strip()
+
+
+def start_window_manager(display):
+    """evilwm with the "fixed" font, which every X server has built in: its default font is an
+    alias that only the optional bitmap font packages provide, and without it evilwm exits."""
+    errors = tempfile.TemporaryFile()
+    process = subprocess.Popen(["evilwm", "-fn", "fixed"], env=dict(os.environ, DISPLAY=display),
+                               stdout=subprocess.DEVNULL, stderr=errors)
+    time.sleep(0.5)
+    if process.poll() is not None:
+        raise Failure("the window manager evilwm did not start (status %d): %s" %
+                      (process.returncode, last_words(errors)))
+    return process, errors
+
+
+def check_running(process, errors, name):
+    if process.poll() is not None:
+        raise Failure("%s ended early (status %d): %s" % (name, process.returncode, last_words(errors)))
 
 
 def xdotool(display, *args):
@@ -454,14 +480,16 @@ def typing_and_battle(binary, display, folder, glyphs):
         check(sanitized or whole < 2.0, "the game uses %.1f%% of a core while waiting for a key" % whole)
 
         # Fullscreen needs a window manager that grants it, as every desktop has.
-        window_manager = subprocess.Popen(["evilwm"], env=dict(os.environ, DISPLAY=display),
-                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        window_manager, manager_errors = start_window_manager(display)
         try:
-            time.sleep(0.5)
             xdotool(display, "windowfocus", "--sync", game.window)
             for toggle in (["F11"], ["alt+Return"]):
                 game.key(*toggle)
-                wait_for("fullscreen after %s" % toggle[0], lambda: window_size(display, game.window) == DESKTOP)
+                try:
+                    wait_for("fullscreen after %s" % toggle[0], lambda: window_size(display, game.window) == DESKTOP)
+                except Failure:
+                    check_running(window_manager, manager_errors, "the window manager evilwm")
+                    raise
                 frame = frame_in(*DESKTOP)
                 wait_for("the fullscreen picture", lambda: non_black_box(game.picture())[2:] == frame)
                 box, samples = screen_in_window(game, reference.width, find_box=True)
