@@ -7,16 +7,16 @@
 #include "battlefield/battlefield_drawing.h"
 #include "battlefield/crater.h"
 #include "battlefield/terrain.h"
-#include "game/battle_state.h"
 #include "gunnery/shell_step.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
+#include "records/battle_state.h"
 
 namespace {
 
-class NoHost final : public platform::Host {
+class NoHost final : public machine::Host {
 public:
-    std::optional<platform::Key> waitKey(const platform::Screen& /*screen*/) override { return std::nullopt; }
-    bool animationFrame(const platform::Screen& /*screen*/) override { return true; }
+    std::optional<machine::Key> waitKey(const machine::Screen& /*screen*/) override { return std::nullopt; }
+    bool animationFrame(const machine::Screen& /*screen*/) override { return true; }
 };
 
 constexpr int kShellColour = 3;
@@ -41,8 +41,8 @@ struct Battle {
     }
 
     NoHost host;
-    platform::Machine machine{host};
-    game::BattleState state;
+    machine::Machine machine{host};
+    records::BattleState state;
     battlefield::Terrain terrain;
 };
 
@@ -50,9 +50,9 @@ struct Battle {
 // of 45 degrees at speed 100 from the left gun; when it ends, the next one starts.
 void flightStep(benchmark::State& bench) {
     const auto battle = std::make_unique<Battle>();
-    game::BattleState& state = battle->state;
-    platform::Screen& screen = battle->machine.screen;
-    const float gunX = game::side(state, 1).gunX;
+    records::BattleState& state = battle->state;
+    machine::Screen& screen = battle->machine.screen;
+    const float gunX = records::side(state, 1).gunX;
     gunnery::launchShell(state.shot, state.heights, gunX, 45.0F, 10.0F);
     for (auto _ : bench) {
         const gunnery::ShellStep step = gunnery::stepShell(state.shot, state.heights, state.wind);

@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/frame.h"
-#include "platform/screen.h"
+#include "machine/frame.h"
+#include "machine/screen.h"
 
 namespace {
 
 // A screen like a battle's: blue sky, cyan ground with a hill, both guns, a status row of text.
-platform::Screen battleScreen() {
-    platform::Screen screen;
+machine::Screen battleScreen() {
+    machine::Screen screen;
     screen.setGraphicsMode();
     screen.setColours(1, 1);
     screen.movePen(0, 150);
@@ -30,15 +30,15 @@ platform::Screen battleScreen() {
 }
 
 void renderGraphicsFrame(benchmark::State& state) {
-    const platform::Screen screen = battleScreen();
+    const machine::Screen screen = battleScreen();
     std::vector<std::uint32_t> pixels(
-        static_cast<std::size_t>(platform::kGraphicsWidth * platform::kScreenHeight));
+        static_cast<std::size_t>(machine::kGraphicsWidth * machine::kScreenHeight));
     for (auto _ : state) {
-        platform::renderFrame(screen, pixels);
+        machine::renderFrame(screen, pixels);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * platform::kGraphicsWidth * platform::kScreenHeight);
+    state.SetItemsProcessed(state.iterations() * machine::kGraphicsWidth * machine::kScreenHeight);
 }
 BENCHMARK(renderGraphicsFrame);
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "platform/clock.h"
+#include "machine/clock.h"
 
 namespace app {
 
@@ -46,7 +46,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         ->type_name("FILE");
     const CLI::Validator timeOfDay(
         [](const std::string& text) {
-            return platform::isTimeOfDay(text) ? std::string() : "not a time of day HH:MM:SS: " + text;
+            return machine::isTimeOfDay(text) ? std::string() : "not a time of day HH:MM:SS: " + text;
         },
         "", "time of day");
     options
@@ -121,7 +121,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         out.replay = std::move(record);
     }
     if (!out.recordFile.empty() && !out.time) {
-        out.time = platform::Clock().timeOfDay();
+        out.time = machine::Clock().timeOfDay();
     }
     return std::nullopt;
 }

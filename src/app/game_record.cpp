@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/clock.h"
-#include "platform/line_input.h"
+#include "machine/clock.h"
+#include "machine/line_input.h"
 
 namespace app {
 
@@ -55,8 +55,8 @@ bool unescaped(std::string_view text, std::string& codes, std::string& reason) {
         reason = "a backslash that is neither \\\\ nor \\xHH";
         return false;
     }
-    if (codes.size() > platform::kMaxLineLength) {
-        reason = "a line longer than " + std::to_string(platform::kMaxLineLength) + " characters";
+    if (codes.size() > machine::kMaxLineLength) {
+        reason = "a line longer than " + std::to_string(machine::kMaxLineLength) + " characters";
         return false;
     }
     return true;
@@ -106,7 +106,7 @@ bool readGameRecord(std::istream& in, GameRecord& record, std::string& error) {
         } else if (number == 2) {
             const std::string_view line(text);
             if (!line.starts_with(kTimePrefix) ||
-                !platform::isTimeOfDay(std::string(line.substr(kTimePrefix.size())))) {
+                !machine::isTimeOfDay(std::string(line.substr(kTimePrefix.size())))) {
                 return fail("expected the time of day as \"time HH:MM:SS\"");
             }
             record.timeOfDay = text.substr(kTimePrefix.size());
@@ -167,18 +167,18 @@ void RecordWriter::lineEntered(std::string_view line) {
 RecordedKeys::RecordedKeys(const GameRecord& record, bool paced)
     : record_(record), paced_(paced), start_(std::chrono::steady_clock::now()) {}
 
-std::optional<platform::TypedKey> RecordedKeys::nextKey() {
+std::optional<machine::TypedKey> RecordedKeys::nextKey() {
     if (line_ >= record_.lines.size()) {
         return std::nullopt;
     }
     const RecordedLine& line = record_.lines[line_];
     const std::size_t index = character_;
-    platform::TypedKey typed;
+    machine::TypedKey typed;
     if (index < line.text.size()) {
-        typed.key = {platform::Key::Kind::character, static_cast<std::uint8_t>(line.text[index]), false};
+        typed.key = {machine::Key::Kind::character, static_cast<std::uint8_t>(line.text[index]), false};
         ++character_;
     } else {
-        typed.key = {platform::Key::Kind::enter, 0, false};
+        typed.key = {machine::Key::Kind::enter, 0, false};
         ++line_;
         character_ = 0;
     }

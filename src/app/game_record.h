@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace app {
 
@@ -33,7 +33,7 @@ bool readGameRecord(std::istream& in, GameRecord& record, std::string& error);
 std::string escapedLine(std::string_view codes);
 
 // Writes the record of a run as it goes: the header and time at once, then each line as it ends.
-class RecordWriter final : public platform::LineObserver {
+class RecordWriter final : public machine::LineObserver {
 public:
     RecordWriter(std::FILE* file, std::string_view timeOfDay);
     void lineEntered(std::string_view line) override;
@@ -44,10 +44,10 @@ private:
 };
 
 // Types the lines of a record, each then Enter; paced, at the times they were typed, otherwise at once.
-class RecordedKeys final : public platform::KeySource {
+class RecordedKeys final : public machine::KeySource {
 public:
     RecordedKeys(const GameRecord& record, bool paced);
-    std::optional<platform::TypedKey> nextKey() override;
+    std::optional<machine::TypedKey> nextKey() override;
 
 private:
     const GameRecord& record_;

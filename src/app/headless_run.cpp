@@ -6,11 +6,11 @@
 
 #include "app/play.h"
 #include "app/runs.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/png_writer.h"
-#include "platform/text_dump.h"
-#include "platform/wav_writer.h"
+#include "hosts/headless/headless_host.h"
+#include "machine/machine.h"
+#include "machine/png_writer.h"
+#include "machine/text_dump.h"
+#include "machine/wav_writer.h"
 
 namespace app {
 namespace {
@@ -57,9 +57,9 @@ int runHeadless(const CommandLine& commandLine) {
         std::cerr << "shellduel: cannot read the keys file " << commandLine.keysFile << '\n';
         return 2;
     }
-    platform::HeadlessHost host(*keys);
-    platform::Machine machine(host,
-                              {.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
+    hosts::headless::HeadlessHost host(*keys);
+    machine::Machine machine(host,
+                             {.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
     // Only a run that writes the sound keeps a recording of it; otherwise the speaker drops its
     // oldest note when the queue is full, and a long run needs no more memory than a short one.
     if (!commandLine.wavFile.empty()) {
@@ -69,20 +69,21 @@ int runHeadless(const CommandLine& commandLine) {
 
     bool written = true;
     if (!commandLine.screenshotFile.empty()) {
-        written = reported(platform::writePng(commandLine.screenshotFile, machine.screen), "screenshot",
+        written = reported(machine::writePng(commandLine.screenshotFile, machine.screen), "screenshot",
                            commandLine.screenshotFile) &&
                   written;
     }
     if (!commandLine.textDumpFile.empty()) {
-        written = reported(writeText(commandLine.textDumpFile, platform::textDump(machine.screen)),
+        written = reported(writeText(commandLine.textDumpFile, machine::textDump(machine.screen)),
                            "text dump", commandLine.textDumpFile) &&
                   written;
     }
     if (!commandLine.wavFile.empty()) {
         const std::vector<std::int16_t>& samples = host.recording(machine.speaker.entries());
-        written = reported(platform::writeWav(commandLine.wavFile, samples, platform::kRecordingSampleRate),
-                           "sound", commandLine.wavFile) &&
-                  written;
+        written =
+            reported(machine::writeWav(commandLine.wavFile, samples, hosts::headless::kRecordingSampleRate),
+                     "sound", commandLine.wavFile) &&
+            written;
     }
     if (result.status != 0) {
         return result.status;

@@ -10,11 +10,11 @@
 #include "effects/drawing_macro.h"
 #include "effects/music.h"
 #include "game/battle_cycle.h"
-#include "game/battle_state.h"
 #include "game/game_log.h"
 #include "game/start_up.h"
+#include "machine/text_dump.h"
 #include "opponent/opponents.h"
-#include "platform/text_dump.h"
+#include "records/battle_state.h"
 
 namespace app {
 
@@ -30,27 +30,27 @@ constexpr opponent::TypingPace kComputerPace{700, 110};
 
 // Takes the record's writer and reader off the machine when the run is over.
 struct Detach {
-    explicit Detach(platform::Machine& attachedTo) : machine(attachedTo) {}
+    explicit Detach(machine::Machine& attachedTo) : machine(attachedTo) {}
     Detach(const Detach&) = delete;
     Detach& operator=(const Detach&) = delete;
     ~Detach() {
         machine.lineObserver = nullptr;
         machine.keySource = nullptr;
     }
-    platform::Machine& machine;
+    machine::Machine& machine;
 };
 
 // The records of the whole run: one of each, for every battle.
 struct Run {
-    game::GameOptions options;
-    game::BattleState state;
+    records::GameOptions options;
+    records::BattleState state;
     effects::MusicState music;
     effects::DrawingState drawing;
 };
 
 // The text the screen shows, without trailing blanks and empty lines, on standard error.
-void printScreenText(const platform::Screen& screen) {
-    const std::string dump = platform::textDump(screen);
+void printScreenText(const machine::Screen& screen) {
+    const std::string dump = machine::textDump(screen);
     std::string_view rest = dump;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
@@ -67,7 +67,7 @@ void printScreenText(const platform::Screen& screen) {
 
 }  // namespace
 
-PlayResult play(platform::Machine& machine, const CommandLine& commandLine) {
+PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
     File logFile;
     if (!commandLine.logFile.empty()) {
         logFile.reset(std::fopen(commandLine.logFile.c_str(), "w"));

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/command_line.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace app {
 
@@ -18,6 +18,6 @@ struct PlayResult {
 
 // Opens the game log of the command line if one is asked for, then runs start-up and battles.
 // A refusal is also printed on standard error.
-PlayResult play(platform::Machine& machine, const CommandLine& commandLine);
+PlayResult play(machine::Machine& machine, const CommandLine& commandLine);
 
 }  // namespace app

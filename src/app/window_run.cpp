@@ -5,8 +5,8 @@
 
 #include "app/play.h"
 #include "app/runs.h"
-#include "platform/machine.h"
-#include "platform/sdl/window_host.h"
+#include "hosts/sdl/window_host.h"
+#include "machine/machine.h"
 
 namespace app {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 // Keeps the sound device on the speaker's queue exactly as long as the machine lives.
 class SoundLink {
 public:
-    SoundLink(platform::WindowHost& host, platform::Speaker& speaker) : host_(host) {
+    SoundLink(hosts::sdl::WindowHost& host, machine::Speaker& speaker) : host_(host) {
         speaker.setDevice(&host);
         host.startSound(speaker.entries());
     }
@@ -23,26 +23,26 @@ public:
     SoundLink& operator=(const SoundLink&) = delete;
 
 private:
-    platform::WindowHost& host_;
+    hosts::sdl::WindowHost& host_;
 };
 
 }  // namespace
 
 int runWindow(const CommandLine& commandLine) {
-    const platform::WindowSettings settings{
+    const hosts::sdl::WindowSettings settings{
         .scale = commandLine.scale,
         .fullscreen = commandLine.fullscreen,
         .squarePixels = commandLine.noAspect,
         .mute = commandLine.mute,
     };
     std::string error;
-    const std::unique_ptr<platform::WindowHost> host = platform::WindowHost::open(settings, error);
+    const std::unique_ptr<hosts::sdl::WindowHost> host = hosts::sdl::WindowHost::open(settings, error);
     if (!host) {
         std::cerr << "shellduel: " << error << '\n';
         return 1;
     }
-    platform::Machine machine(*host,
-                              {.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
+    machine::Machine machine(*host,
+                             {.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
     const SoundLink link(*host, machine.speaker);
     const PlayResult result = play(machine, commandLine);
     if (result.ending == Ending::refused) {

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "platform/rounding.h"
+#include "machine/rounding.h"
 
 namespace battlefield {
 
@@ -12,18 +12,18 @@ namespace {
 constexpr int kGroundColour = 1;
 
 // The screen row of the surface at a column.
-int surfaceRow(const game::BattleState& state, int column) {
-    return platform::nearest(game::screenY(state.heights[static_cast<std::size_t>(column)]));
+int surfaceRow(const records::BattleState& state, int column) {
+    return machine::nearest(records::screenY(state.heights[static_cast<std::size_t>(column)]));
 }
 
 }  // namespace
 
-void drawBattlefield(platform::Screen& screen, const game::BattleState& state, int leftPlateauEnd,
+void drawBattlefield(machine::Screen& screen, const records::BattleState& state, int leftPlateauEnd,
                      int rightPlateauStart) {
     screen.clearScreen();
 
     screen.movePen(rightPlateauStart, surfaceRow(state, rightPlateauStart));
-    screen.lineTo(platform::kGraphicsWidth - 1, surfaceRow(state, rightPlateauStart), kGroundColour);
+    screen.lineTo(machine::kGraphicsWidth - 1, surfaceRow(state, rightPlateauStart), kGroundColour);
 
     screen.movePen(0, surfaceRow(state, 1));
     screen.lineTo(leftPlateauEnd, surfaceRow(state, leftPlateauEnd), kGroundColour);
@@ -31,15 +31,15 @@ void drawBattlefield(platform::Screen& screen, const game::BattleState& state, i
         screen.lineTo(x, surfaceRow(state, x), kGroundColour);
     }
 
-    screen.paint(100, platform::kScreenHeight - 1, kGroundColour, kGroundColour);
+    screen.paint(100, machine::kScreenHeight - 1, kGroundColour, kGroundColour);
 }
 
-void drawGuns(platform::Screen& screen, const game::BattleState& state) {
+void drawGuns(machine::Screen& screen, const records::BattleState& state) {
     for (int number = 1; number <= 2; ++number) {
-        const float x = game::side(state, number).gunX;
-        const float y = game::screenY(state.heights[static_cast<std::size_t>(platform::nearest(x))]);
-        screen.movePen(platform::nearest(x - 2.0F), platform::nearest(y - 2.0F));
-        screen.filledBoxTo(platform::nearest(x + 2.0F), platform::nearest(y + 2.0F));
+        const float x = records::side(state, number).gunX;
+        const float y = records::screenY(state.heights[static_cast<std::size_t>(machine::nearest(x))]);
+        screen.movePen(machine::nearest(x - 2.0F), machine::nearest(y - 2.0F));
+        screen.filledBoxTo(machine::nearest(x + 2.0F), machine::nearest(y + 2.0F));
     }
 }
 

@@ -1,16 +1,16 @@
 // Drawing the ground and the two guns.
 #pragma once
 
-#include "game/battle_state.h"
-#include "platform/screen.h"
+#include "machine/screen.h"
+#include "records/battle_state.h"
 
 namespace battlefield {
 
 // Clears the screen, draws the outline of the ground in colour 1 and fills below it.
-void drawBattlefield(platform::Screen& screen, const game::BattleState& state, int leftPlateauEnd,
+void drawBattlefield(machine::Screen& screen, const records::BattleState& state, int leftPlateauEnd,
                      int rightPlateauStart);
 
 // Both guns as 5×5 squares of colour 3 on the current ground.
-void drawGuns(platform::Screen& screen, const game::BattleState& state);
+void drawGuns(machine::Screen& screen, const records::BattleState& state);
 
 }  // namespace battlefield

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "effects/tones.h"
-#include "platform/rounding.h"
+#include "machine/rounding.h"
 
 namespace battlefield {
 
@@ -18,27 +18,27 @@ constexpr int kSkyColour = 0;
 constexpr std::array<float, 7> kDepths = {1.0F, 2.0F, 3.5F, 4.0F, 3.5F, 2.0F, 1.0F};
 
 // Every column is the rounding of its own value x + k, computed in single precision, so the fraction
-// of x counts at each one. platform::nearest rounds an exact half away from zero, so a landing at a
+// of x counts at each one. machine::nearest rounds an exact half away from zero, so a landing at a
 // half never puts two of its offsets on one column.
 int column(float value) {
-    return platform::nearest(value);
+    return machine::nearest(value);
 }
 
-float& heightAt(game::BattleState& state, int c) {
+float& heightAt(records::BattleState& state, int c) {
     return state.heights[static_cast<std::size_t>(c)];
 }
 
 // The screen row of the surface at a column, from the heights as they are now.
-int surfaceRow(const game::BattleState& state, int c) {
-    return platform::nearest(game::screenY(state.heights[static_cast<std::size_t>(c)]));
+int surfaceRow(const records::BattleState& state, int c) {
+    return machine::nearest(records::screenY(state.heights[static_cast<std::size_t>(c)]));
 }
 
-void lineToSurface(platform::Screen& screen, const game::BattleState& state, float at, int colour) {
+void lineToSurface(machine::Screen& screen, const records::BattleState& state, float at, int colour) {
     screen.lineTo(column(at), surfaceRow(state, column(at)), colour);
 }
 
 // From the pen on, the surface polyline through the columns of from, from + 1, ... up to last.
-void surfaceOnwards(platform::Screen& screen, const game::BattleState& state, float from, float last,
+void surfaceOnwards(machine::Screen& screen, const records::BattleState& state, float from, float last,
                     int colour) {
     lineToSurface(screen, state, from, colour);
     for (float i = from; i <= last; i += 1.0F) {
@@ -48,7 +48,7 @@ void surfaceOnwards(platform::Screen& screen, const game::BattleState& state, fl
 
 }  // namespace
 
-void digCrater(platform::Machine& machine, game::BattleState& state) {
+void digCrater(machine::Machine& machine, records::BattleState& state) {
     const float x = state.shot.shellX;
     const float y = state.shot.shellY;
     if (x < 6.0F || x > 314.0F) {
@@ -56,7 +56,7 @@ void digCrater(platform::Machine& machine, game::BattleState& state) {
     }
     effects::craterTone(machine.speaker);
 
-    platform::Screen& screen = machine.screen;
+    machine::Screen& screen = machine.screen;
     screen.movePen(column(x - 3.0F), surfaceRow(state, column(x - 3.0F)));
     surfaceOnwards(screen, state, x - 2.0F, x + 3.0F, kSkyColour);
 
@@ -64,7 +64,7 @@ void digCrater(platform::Machine& machine, game::BattleState& state) {
         return;
     }
     const int stampLeft = column(x - 6.0F);
-    screen.putImageInverted(stampLeft, platform::nearest(195.0F - y), state.craterStamp);
+    screen.putImageInverted(stampLeft, machine::nearest(195.0F - y), state.craterStamp);
 
     for (int k = -3; k <= 3; ++k) {
         heightAt(state, column(x + static_cast<float>(k))) -= kDepths[static_cast<std::size_t>(k + 3)];
@@ -75,8 +75,8 @@ void digCrater(platform::Machine& machine, game::BattleState& state) {
     if (lo < 1.0F) {
         lo = 1.0F;
     }
-    if (hi > static_cast<float>(game::kColumns)) {
-        hi = static_cast<float>(game::kColumns);
+    if (hi > static_cast<float>(records::kColumns)) {
+        hi = static_cast<float>(records::kColumns);
     }
     if (stampLeft < column(lo)) {
         // Deliberate: a landing just right of x = 6 stamps its hole into column 0, which the
@@ -98,8 +98,8 @@ void digCrater(platform::Machine& machine, game::BattleState& state) {
         if (firstSeedRow > 199.0F) {
             firstSeedRow = 199.0F;
         }
-        screen.paint(c, platform::nearest(firstSeedRow), kGroundColour, kGroundColour);
-        screen.paint(c, platform::nearest(201.0F - h), kGroundColour, kGroundColour);
+        screen.paint(c, machine::nearest(firstSeedRow), kGroundColour, kGroundColour);
+        screen.paint(c, machine::nearest(201.0F - h), kGroundColour, kGroundColour);
     }
 }
 

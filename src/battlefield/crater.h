@@ -1,12 +1,12 @@
 // A shell that lands on the ground digs a crater.
 #pragma once
 
-#include "game/battle_state.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
+#include "records/battle_state.h"
 
 namespace battlefield {
 
 // At the shot's landing point: the crater tone, a hole in the picture, lower ground, a redraw.
-void digCrater(platform::Machine& machine, game::BattleState& state);
+void digCrater(machine::Machine& machine, records::BattleState& state);
 
 }  // namespace battlefield

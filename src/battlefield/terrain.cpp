@@ -8,7 +8,7 @@ namespace battlefield {
 
 namespace {
 
-using game::BattleState;
+using records::BattleState;
 
 float& heightAt(BattleState& state, int column) {
     return state.heights[static_cast<std::size_t>(column)];
@@ -37,13 +37,13 @@ void halfWave(BattleState& state, int first, int last, float startPhase, float s
     float phase = startPhase;
     for (int x = first; x <= last; ++x) {
         phase = phase + step;
-        heightAt(state, x) = std::cos(phase * game::degreesToRadians) * amplitude + base;
+        heightAt(state, x) = std::cos(phase * records::degreesToRadians) * amplitude + base;
     }
 }
 
 }  // namespace
 
-Terrain generateTerrain(BattleState& state, platform::RandomSource& random) {
+Terrain generateTerrain(BattleState& state, machine::RandomSource& random) {
     Terrain terrain;
     int drawn = 0;
     auto draw = [&]() {
@@ -62,8 +62,8 @@ Terrain generateTerrain(BattleState& state, platform::RandomSource& random) {
     const auto rightStartF = static_cast<float>(rightStart);
     const int leftGun = wholeWithin((leftEndF - 20.0F) * draw() + 20.0F, 20, leftEnd - 1);
     const int rightGun = wholeWithin((300.0F - rightStartF) * draw() + rightStartF, rightStart, 299);
-    game::side(state, 1).gunX = static_cast<float>(leftGun);
-    game::side(state, 2).gunX = static_cast<float>(rightGun);
+    records::side(state, 1).gunX = static_cast<float>(leftGun);
+    records::side(state, 2).gunX = static_cast<float>(rightGun);
 
     float leftHeight = draw() * 98.0F + 2.0F;
     float rightHeight = draw() * 98.0F + 2.0F;
@@ -81,7 +81,7 @@ Terrain generateTerrain(BattleState& state, platform::RandomSource& random) {
     for (int x = 1; x <= leftEnd; ++x) {
         heightAt(state, x) = leftHeight;
     }
-    for (int x = rightStart; x <= game::kColumns; ++x) {
+    for (int x = rightStart; x <= records::kColumns; ++x) {
         heightAt(state, x) = rightHeight;
     }
 
@@ -92,18 +92,18 @@ Terrain generateTerrain(BattleState& state, platform::RandomSource& random) {
     heightAt(state, peakX) = peakHeight;
 
     const float leftAmplitude = (heightAt(state, peakX) - heightAt(state, 1)) * 0.5F;
-    const float rightAmplitude = (heightAt(state, peakX) - heightAt(state, game::kColumns)) * 0.5F;
+    const float rightAmplitude = (heightAt(state, peakX) - heightAt(state, records::kColumns)) * 0.5F;
 
     if (leftAmplitude * rightAmplitude >= 0.0F) {
         halfWave(state, leftEnd + 1, peakX - 1, -180.0F, 180.0F / static_cast<float>(peakX - leftEnd + 1),
                  leftAmplitude, leftAmplitude + heightAt(state, 1));
         halfWave(state, peakX + 1, rightStart - 1, 0.0F, 180.0F / static_cast<float>(rightStart - peakX + 1),
-                 rightAmplitude, rightAmplitude + heightAt(state, game::kColumns));
+                 rightAmplitude, rightAmplitude + heightAt(state, records::kColumns));
     } else {
-        const float slopeAmplitude = (heightAt(state, 1) - heightAt(state, game::kColumns)) * 0.5F;
+        const float slopeAmplitude = (heightAt(state, 1) - heightAt(state, records::kColumns)) * 0.5F;
         halfWave(state, leftEnd + 1, rightStart - 1, 0.0F,
                  180.0F / static_cast<float>(rightStart - leftEnd + 1), slopeAmplitude,
-                 slopeAmplitude + heightAt(state, game::kColumns));
+                 slopeAmplitude + heightAt(state, records::kColumns));
     }
     return terrain;
 }

@@ -3,18 +3,18 @@
 
 #include <array>
 
-#include "game/battle_state.h"
-#include "platform/random.h"
+#include "machine/random.h"
+#include "records/battle_state.h"
 
 namespace battlefield {
 
 struct Terrain {
-    int leftPlateauEnd = 0;     // 53..112: columns 1..leftPlateauEnd are the left plateau
-    int rightPlateauStart = 0;  // 198..257: columns rightPlateauStart..320 are the right plateau
+    int leftPlateauEnd = 0;        // 53..112: columns 1..leftPlateauEnd are the left plateau
+    int rightPlateauStart = 0;     // 198..257: columns rightPlateauStart..320 are the right plateau
     std::array<float, 8> draws{};  // the eight random numbers, in the order they were drawn
 };
 
 // Writes heights[1..320] and both gunX from exactly eight draws of the generator.
-Terrain generateTerrain(game::BattleState& state, platform::RandomSource& random);
+Terrain generateTerrain(records::BattleState& state, machine::RandomSource& random);
 
 }  // namespace battlefield

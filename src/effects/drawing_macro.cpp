@@ -45,7 +45,7 @@ int penStep(int from, int delta) {
 
 // Commands are a letter followed directly by a decimal number. A command letter without a number,
 // and every other character, is passed over without effect.
-void drawMacro(platform::Screen& screen, DrawingState& drawing, std::string_view text) {
+void drawMacro(machine::Screen& screen, DrawingState& drawing, std::string_view text) {
     MacroReader reader(text);
     while (!reader.atEnd()) {
         const char command = reader.next();

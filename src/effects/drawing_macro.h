@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/screen.h"
+#include "machine/screen.h"
 
 namespace effects {
 
@@ -15,6 +15,6 @@ struct DrawingState {
     int drawColour = 2;
 };
 
-void drawMacro(platform::Screen& screen, DrawingState& drawing, std::string_view text);
+void drawMacro(machine::Screen& screen, DrawingState& drawing, std::string_view text);
 
 }  // namespace effects

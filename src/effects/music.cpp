@@ -63,13 +63,13 @@ double soundingPart(Articulation articulation) {
     return 7.0 / 8.0;
 }
 
-void queueNote(platform::Speaker& speaker, const MusicState& music, int semitones, int length) {
+void queueNote(machine::Speaker& speaker, const MusicState& music, int semitones, int length) {
     const double seconds = lengthSeconds(music.tempo, length);
     const double sounding = seconds * soundingPart(music.articulation);
     speaker.queue({noteFrequency(semitones, music.octave), sounding, seconds - sounding});
 }
 
-void queuePause(platform::Speaker& speaker, const MusicState& music, int length) {
+void queuePause(machine::Speaker& speaker, const MusicState& music, int length) {
     speaker.queue({0.0F, 0.0, lengthSeconds(music.tempo, length)});
 }
 
@@ -91,7 +91,7 @@ void applyMode(MusicState& music, char mode) {
 //
 // Every note and pause is queued, in the foreground as in the background: the speaker plays the
 // queue in order while the game goes on, and only a full queue makes the caller wait for room.
-void playMacro(platform::Speaker& speaker, MusicState& music, std::string_view text) {
+void playMacro(machine::Speaker& speaker, MusicState& music, std::string_view text) {
     MacroReader reader(text);
     while (!reader.atEnd()) {
         const char command = reader.next();

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/speaker.h"
+#include "machine/speaker.h"
 
 namespace effects {
 
@@ -24,6 +24,6 @@ inline constexpr std::string_view openingTune3 = "MBT230P3O3L3CO2L2AL4FL3CCL1F";
 inline constexpr std::string_view victoryTune = "MBO1L16FP16FP16F";
 
 // Reads the macro left to right, queueing each note and pause with the settings in force.
-void playMacro(platform::Speaker& speaker, MusicState& music, std::string_view text);
+void playMacro(machine::Speaker& speaker, MusicState& music, std::string_view text);
 
 }  // namespace effects

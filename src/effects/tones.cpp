@@ -7,11 +7,11 @@ namespace {
 constexpr float kLandingToneHz = 179.0F;
 }  // namespace
 
-void craterTone(platform::Speaker& speaker) {
+void craterTone(machine::Speaker& speaker) {
     speaker.tone(kLandingToneHz, 3.0F);
 }
 
-void nearMissTone(platform::Speaker& speaker) {
+void nearMissTone(machine::Speaker& speaker) {
     speaker.tone(kLandingToneHz, 5.0F);
 }
 

@@ -10,7 +10,7 @@
 #include "gunnery/fire_control.h"
 #include "gunnery/flight.h"
 #include "gunnery/wind.h"
-#include "platform/line_input.h"
+#include "machine/line_input.h"
 
 namespace game {
 
@@ -32,9 +32,9 @@ enum class Stage {
 // Everything the cycle hands from one stage to the next within a battle or a turn.
 class Cycle {
 public:
-    Cycle(platform::Machine& machine, platform::RandomSource& random, const GameOptions& options,
-          BattleState& state, effects::MusicState& music, effects::DrawingState& drawing, const GameLog& log,
-          opponent::Opponents* opponents)
+    Cycle(machine::Machine& machine, machine::RandomSource& random, const records::GameOptions& options,
+          records::BattleState& state, effects::MusicState& music, effects::DrawingState& drawing,
+          const GameLog& log, opponent::Opponents* opponents)
         : machine_(machine),
           random_(random),
           options_(options),
@@ -63,7 +63,7 @@ private:
                 gunnery::drawWind(options_, state_, random_);
                 return Stage::turnStart;
             case Stage::turnStart:
-                state_.shooter = otherSide(state_.shooter);
+                state_.shooter = records::otherSide(state_.shooter);
                 applyDesertion(state_);
                 battlefield::drawGuns(machine_.screen, state_);
                 gunnery::showPanel(machine_.screen, state_);
@@ -95,7 +95,7 @@ private:
     }
 
     Stage battleStart() {
-        resetBattle(state_);
+        records::resetBattle(state_);
         const battlefield::Terrain terrain = battlefield::generateTerrain(state_, random_);
         battlefield::drawBattlefield(machine_.screen, state_, terrain.leftPlateauEnd,
                                      terrain.rightPlateauStart);
@@ -138,10 +138,10 @@ private:
     }
 
     Stage replayQuestion() {
-        platform::Screen& screen = machine_.screen;
+        machine::Screen& screen = machine_.screen;
         screen.locate(2, 1);
         screen.printText(" AGAIN?", false);
-        const platform::Answer answer = platform::inputFields(machine_, "", 1, platform::FieldKind::text);
+        const machine::Answer answer = machine::inputFields(machine_, "", 1, machine::FieldKind::text);
         if (!machine_.running()) {
             return Stage::programEnd;
         }
@@ -153,10 +153,10 @@ private:
         return Stage::battleStart;
     }
 
-    platform::Machine& machine_;
-    platform::RandomSource& random_;
-    const GameOptions& options_;
-    BattleState& state_;
+    machine::Machine& machine_;
+    machine::RandomSource& random_;
+    const records::GameOptions& options_;
+    records::BattleState& state_;
     effects::MusicState& music_;
     effects::DrawingState& drawing_;
     const GameLog& log_;
@@ -170,21 +170,21 @@ private:
 
 }  // namespace
 
-void runBattles(platform::Machine& machine, platform::RandomSource& random, const GameOptions& options,
-                BattleState& state, effects::MusicState& music, effects::DrawingState& drawing,
+void runBattles(machine::Machine& machine, machine::RandomSource& random, const records::GameOptions& options,
+                records::BattleState& state, effects::MusicState& music, effects::DrawingState& drawing,
                 GameLog& log) {
     Cycle cycle(machine, random, options, state, music, drawing, log, nullptr);
     cycle.run();
 }
 
-void runBattles(platform::Machine& machine, const GameOptions& options, BattleState& state,
+void runBattles(machine::Machine& machine, const records::GameOptions& options, records::BattleState& state,
                 effects::MusicState& music, effects::DrawingState& drawing, GameLog& log,
                 opponent::Opponents& opponents) {
     Cycle cycle(machine, machine.random, options, state, music, drawing, log, &opponents);
     cycle.run();
 }
 
-void runBattles(platform::Machine& machine, const GameOptions& options, BattleState& state,
+void runBattles(machine::Machine& machine, const records::GameOptions& options, records::BattleState& state,
                 effects::MusicState& music, effects::DrawingState& drawing, GameLog& log) {
     runBattles(machine, machine.random, options, state, music, drawing, log);
 }

@@ -3,25 +3,26 @@
 
 #include "effects/drawing_macro.h"
 #include "effects/music.h"
-#include "game/battle_state.h"
 #include "game/game_log.h"
+#include "machine/machine.h"
+#include "machine/random.h"
 #include "opponent/opponents.h"
-#include "platform/machine.h"
-#include "platform/random.h"
+#include "records/battle_state.h"
 
 namespace game {
 
 // Battles one after another until the replay answer begins with "N"; returns once the program
 // has ended (that answer, or a closed window).
-void runBattles(platform::Machine& machine, const GameOptions& options, BattleState& state,
+void runBattles(machine::Machine& machine, const records::GameOptions& options, records::BattleState& state,
                 effects::MusicState& music, effects::DrawingState& drawing, GameLog& log);
 
 // The same, with the ground and the wind drawn from `random` instead of the machine's generator.
-void runBattles(platform::Machine& machine, platform::RandomSource& random, const GameOptions& options,
-                BattleState& state, effects::MusicState& music, effects::DrawingState& drawing, GameLog& log);
+void runBattles(machine::Machine& machine, machine::RandomSource& random, const records::GameOptions& options,
+                records::BattleState& state, effects::MusicState& music, effects::DrawingState& drawing,
+                GameLog& log);
 
 // The same, with the computer sides of `opponents` typing their own entries at their panels.
-void runBattles(platform::Machine& machine, const GameOptions& options, BattleState& state,
+void runBattles(machine::Machine& machine, const records::GameOptions& options, records::BattleState& state,
                 effects::MusicState& music, effects::DrawingState& drawing, GameLog& log,
                 opponent::Opponents& opponents);
 

@@ -6,7 +6,7 @@
 
 #include "effects/burst.h"
 #include "effects/tones.h"
-#include "platform/rounding.h"
+#include "machine/rounding.h"
 
 namespace game {
 
@@ -19,36 +19,36 @@ constexpr std::string_view kBlank39 = "                                       ";
 constexpr std::string_view kBlank38 = "                                      ";
 
 // Blanks text rows 1 to 3, where the panel stood.
-void blankPanelRows(platform::Screen& screen) {
+void blankPanelRows(machine::Screen& screen) {
     screen.locate(1, 1);
     screen.printText(kBlank39, true);
     screen.printText(kBlank39, true);
     screen.printText(kBlank38, true);
 }
 
-void printTally(platform::Screen& screen, const BattleState& state) {
+void printTally(machine::Screen& screen, const records::BattleState& state) {
     screen.locate(1, 1);
     screen.printText(" CASUALTIES   left=", false);
-    screen.printNumber(side(state, 1).casualties, false);
+    screen.printNumber(records::side(state, 1).casualties, false);
     screen.printText(" right=", false);
-    screen.printNumber(side(state, 2).casualties, true);
+    screen.printNumber(records::side(state, 2).casualties, true);
 }
 
 }  // namespace
 
-void applyDesertion(BattleState& state) {
-    side(state, state.shooter).men -= 1.0F;
-    side(state, otherSide(state.shooter)).men -= 1.0F;
+void applyDesertion(records::BattleState& state) {
+    records::side(state, state.shooter).men -= 1.0F;
+    records::side(state, records::otherSide(state.shooter)).men -= 1.0F;
 }
 
-bool assessNearMiss(platform::Speaker& speaker, BattleState& state, const Shot& shot) {
-    Side& target = side(state, otherSide(state.shooter));
+bool assessNearMiss(machine::Speaker& speaker, records::BattleState& state, const records::Shot& shot) {
+    records::Side& target = records::side(state, records::otherSide(state.shooter));
     const float distance = std::fabs(shot.shellX - target.gunX);
     // A distance that is no number (a wild shell) counts as far away, so the men stay numbers.
     if (!(distance <= kNearMissRange)) {
         return false;
     }
-    const float loss = platform::wholePart(target.men / (2.0F * distance));
+    const float loss = machine::wholePart(target.men / (2.0F * distance));
     target.men -= loss;
     target.casualties += loss;
     state.nearMissKill = 1;
@@ -60,21 +60,21 @@ bool assessNearMiss(platform::Speaker& speaker, BattleState& state, const Shot& 
     return false;
 }
 
-void endBattle(platform::Machine& machine, BattleState& state, const Shot& shot, bool enemyDestroyed,
-               effects::MusicState& music, effects::DrawingState& drawing) {
+void endBattle(machine::Machine& machine, records::BattleState& state, const records::Shot& shot,
+               bool enemyDestroyed, effects::MusicState& music, effects::DrawingState& drawing) {
     if (enemyDestroyed) {
-        state.shooter = otherSide(state.shooter);
+        state.shooter = records::otherSide(state.shooter);
         effects::playMacro(machine.speaker, music, effects::victoryTune);
     }
     effects::drawBurst(machine.screen, drawing, shot.shellX, shot.shellY);
     blankPanelRows(machine.screen);
 
-    Side& destroyed = side(state, state.shooter);
+    records::Side& destroyed = records::side(state, state.shooter);
     destroyed.casualties += destroyed.men;
     printTally(machine.screen, state);
 
     if (state.nearMissKill != 1) {
-        state.shooter = otherSide(state.shooter);
+        state.shooter = records::otherSide(state.shooter);
     }
 }
 

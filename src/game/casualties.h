@@ -3,17 +3,17 @@
 
 #include "effects/drawing_macro.h"
 #include "effects/music.h"
-#include "game/battle_state.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
+#include "records/battle_state.h"
 
 namespace game {
 
-void applyDesertion(BattleState& state);
+void applyDesertion(records::BattleState& state);
 
 // True when the landing wiped out the enemy company.
-bool assessNearMiss(platform::Speaker& speaker, BattleState& state, const Shot& shot);
+bool assessNearMiss(machine::Speaker& speaker, records::BattleState& state, const records::Shot& shot);
 
-void endBattle(platform::Machine& machine, BattleState& state, const Shot& shot, bool enemyDestroyed,
-               effects::MusicState& music, effects::DrawingState& drawing);
+void endBattle(machine::Machine& machine, records::BattleState& state, const records::Shot& shot,
+               bool enemyDestroyed, effects::MusicState& music, effects::DrawingState& drawing);
 
 }  // namespace game

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/codepage437.h"
+#include "machine/codepage437.h"
 
 namespace game {
 
@@ -52,7 +52,7 @@ public:
             } else if (code >= 0x20 && code < 0x7F) {
                 std::fputc(code, file_);
             } else {
-                escape(platform::unicodeOf(code));
+                escape(machine::unicodeOf(code));
             }
         }
         raw("\"");
@@ -81,11 +81,11 @@ private:
 
 }  // namespace
 
-FiredShot firedShot(const BattleState& state) {
-    return FiredShot{state.shooter, {side(state, 1).men, side(state, 2).men}, state.wind};
+FiredShot firedShot(const records::BattleState& state) {
+    return FiredShot{state.shooter, {records::side(state, 1).men, records::side(state, 2).men}, state.wind};
 }
 
-void GameLog::battle(const BattleState& state, const battlefield::Terrain& terrain) const {
+void GameLog::battle(const records::BattleState& state, const battlefield::Terrain& terrain) const {
     if (file_ == nullptr) {
         return;
     }
@@ -96,7 +96,7 @@ void GameLog::battle(const BattleState& state, const battlefield::Terrain& terra
     out.number(terrain.leftPlateauEnd);
     out.raw(",\"rightPlateauStart\":");
     out.number(terrain.rightPlateauStart);
-    const std::array<float, 2> gunX = {side(state, 1).gunX, side(state, 2).gunX};
+    const std::array<float, 2> gunX = {records::side(state, 1).gunX, records::side(state, 2).gunX};
     out.raw(",\"gunX\":");
     out.numbers(gunX);
     out.raw(",\"heights\":");
@@ -106,7 +106,7 @@ void GameLog::battle(const BattleState& state, const battlefield::Terrain& terra
     out.end();
 }
 
-void GameLog::turn(const BattleState& state, const FiredShot& fired, const gunnery::ShotEntry& entry,
+void GameLog::turn(const records::BattleState& state, const FiredShot& fired, const gunnery::ShotEntry& entry,
                    gunnery::ShotOutcome outcome) const {
     if (file_ == nullptr) {
         return;
@@ -139,12 +139,13 @@ void GameLog::turn(const BattleState& state, const FiredShot& fired, const gunne
     out.end();
 }
 
-void GameLog::end(const BattleState& state) const {
+void GameLog::end(const records::BattleState& state) const {
     if (file_ == nullptr) {
         return;
     }
     const LineWriter out(file_);
-    const std::array<float, 2> casualties = {side(state, 1).casualties, side(state, 2).casualties};
+    const std::array<float, 2> casualties = {records::side(state, 1).casualties,
+                                             records::side(state, 2).casualties};
     out.raw("{\"event\":\"end\",\"casualties\":");
     out.numbers(casualties);
     out.raw(",\"shooter\":");

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "battlefield/terrain.h"
-#include "game/battle_state.h"
 #include "gunnery/fire_control.h"
 #include "gunnery/flight.h"
+#include "records/battle_state.h"
 
 namespace game {
 
@@ -30,18 +30,18 @@ public:
     std::FILE* file() const { return file_; }
 
     // At the start of a battle, once its ground and base wind are set.
-    void battle(const BattleState& state, const battlefield::Terrain& terrain) const;
+    void battle(const records::BattleState& state, const battlefield::Terrain& terrain) const;
     // After a turn's flight, and after its crater if it dug one.
-    void turn(const BattleState& state, const FiredShot& fired, const gunnery::ShotEntry& entry,
+    void turn(const records::BattleState& state, const FiredShot& fired, const gunnery::ShotEntry& entry,
               gunnery::ShotOutcome outcome) const;
     // At the end of a battle, once the tally stands.
-    void end(const BattleState& state) const;
+    void end(const records::BattleState& state) const;
 
 private:
     std::FILE* file_;
 };
 
 // What a turn fired, from the state as the shell leaves the gun.
-FiredShot firedShot(const BattleState& state);
+FiredShot firedShot(const records::BattleState& state);
 
 }  // namespace game

@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "platform/line_input.h"
-#include "platform/rounding.h"
+#include "machine/line_input.h"
+#include "machine/rounding.h"
 
 namespace game {
 
@@ -54,8 +54,8 @@ float digitValue(char character) {
     return static_cast<float>(character - '0');
 }
 
-void refuse(platform::Machine& machine) {
-    platform::Screen& screen = machine.screen;
+void refuse(machine::Machine& machine) {
+    machine::Screen& screen = machine.screen;
     screen.setTextWidth(80);
     screen.clearScreen();
     screen.locate(3, 1);
@@ -66,19 +66,19 @@ void refuse(platform::Machine& machine) {
 }
 
 // The first character of a typed answer, or 0 when nothing was typed.
-char firstCharacter(const platform::Answer& answer) {
+char firstCharacter(const machine::Answer& answer) {
     const std::string_view text = answer.text(0);
     return text.empty() ? '\0' : text.front();
 }
 
 // Asks for the level of difficulty until it lies in 1..20. A number that is no number at all
 // (NaN) is asked again too, as it lies in no range.
-void askDifficulty(platform::Machine& machine, GameOptions& options) {
+void askDifficulty(machine::Machine& machine, records::GameOptions& options) {
     options.windVaries = true;
     while (machine.running()) {
         machine.screen.printText("LEVEL OF DIFFICULTY", true);
-        const platform::Answer answer =
-            platform::inputFields(machine, "     1=EASY,20=DIFFICULT", 1, platform::FieldKind::number);
+        const machine::Answer answer =
+            machine::inputFields(machine, "     1=EASY,20=DIFFICULT", 1, machine::FieldKind::number);
         if (!machine.running()) {
             return;
         }
@@ -89,7 +89,7 @@ void askDifficulty(platform::Machine& machine, GameOptions& options) {
     }
 }
 
-void captureCraterStamp(platform::Screen& screen, BattleState& state) {
+void captureCraterStamp(machine::Screen& screen, records::BattleState& state) {
     screen.clearScreen();
     screen.movePen(0, 0);
     screen.boxTo(14, 14, kStampColour);
@@ -109,12 +109,12 @@ int seedFromTime(std::string_view timeOfDay) {
     }
     const float last = digitValue(timeOfDay[timeOfDay.size() - 1]);
     const float first = digitValue(timeOfDay[timeOfDay.size() - 2]);
-    return platform::nearest(last + first);
+    return machine::nearest(last + first);
 }
 
-void startUp(platform::Machine& machine, GameOptions& options, BattleState& state,
+void startUp(machine::Machine& machine, records::GameOptions& options, records::BattleState& state,
              effects::MusicState& music) {
-    platform::Screen& screen = machine.screen;
+    machine::Screen& screen = machine.screen;
     if (monochromeAdapterActive(machine.bios.readEquipmentWord())) {
         refuse(machine);
         return;
@@ -130,7 +130,7 @@ void startUp(platform::Machine& machine, GameOptions& options, BattleState& stat
     // Deliberate: the colour is kept as typed, whatever its size; only the screen makes it a
     // colour number (rounded, held in the int range, its low four bits).
     options.backgroundColour =
-        platform::inputFields(machine, "A 0=MONOCROME  1=COLOR", 1, platform::FieldKind::number).number(0);
+        machine::inputFields(machine, "A 0=MONOCROME  1=COLOR", 1, machine::FieldKind::number).number(0);
     if (!machine.running()) {
         return;
     }
@@ -139,7 +139,7 @@ void startUp(platform::Machine& machine, GameOptions& options, BattleState& stat
     for (const std::string_view line : kInstructions) {
         screen.printText(line, true);
     }
-    platform::inputFields(machine, " (PRESS RETURN TO CONTINUE)", 1, platform::FieldKind::text);
+    machine::inputFields(machine, " (PRESS RETURN TO CONTINUE)", 1, machine::FieldKind::text);
     if (!machine.running()) {
         return;
     }
@@ -147,13 +147,13 @@ void startUp(platform::Machine& machine, GameOptions& options, BattleState& stat
     screen.clearScreen();
     screen.printText("", true);
     const char windAnswer = firstCharacter(
-        platform::inputFields(machine, "TYPE Y IF YOU WANT VARYING WIND", 1, platform::FieldKind::text));
+        machine::inputFields(machine, "TYPE Y IF YOU WANT VARYING WIND", 1, machine::FieldKind::text));
     if (!machine.running()) {
         return;
     }
 
     screen.setGraphicsMode();
-    screen.setColours(platform::nearest(options.backgroundColour), 1);
+    screen.setColours(machine::nearest(options.backgroundColour), 1);
 
     if (windAnswer == 'Y') {
         askDifficulty(machine, options);
@@ -163,7 +163,7 @@ void startUp(platform::Machine& machine, GameOptions& options, BattleState& stat
     }
 
     const float r = machine.random.randomUnit();
-    const int whole = platform::nearest(platform::wholePart(100.0F * r));
+    const int whole = machine::nearest(machine::wholePart(100.0F * r));
     state.shooter = whole % 2 == 0 ? 2 : 1;
 
     captureCraterStamp(screen, state);

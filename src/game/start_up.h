@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "effects/music.h"
-#include "game/battle_state.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
+#include "records/battle_state.h"
 
 namespace game {
 
 // Ends the program itself (machine.running() false) on a monochrome adapter.
-void startUp(platform::Machine& machine, GameOptions& options, BattleState& state,
+void startUp(machine::Machine& machine, records::GameOptions& options, records::BattleState& state,
              effects::MusicState& music);
 
 // True when the equipment word says the monochrome adapter is active (bits 4 and 5 both set).

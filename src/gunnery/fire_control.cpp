@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "platform/number_text.h"
-#include "platform/screen.h"
+#include "machine/number_text.h"
+#include "machine/screen.h"
 
 namespace gunnery {
 
@@ -18,15 +18,15 @@ constexpr float kMisfireMen = 5.0F;
 
 }  // namespace
 
-void showPanel(platform::Screen& screen, const game::BattleState& state) {
+void showPanel(machine::Screen& screen, const records::BattleState& state) {
     screen.locate(1, 2);
     screen.printText(kHeadings, true);
     screen.locate(1, 25);
     screen.printText(kHeadings, true);
     screen.locate(2, 14);
-    screen.printUsing("###", game::side(state, 1).men, true);
+    screen.printUsing("###", records::side(state, 1).men, true);
     screen.locate(2, 37);
-    screen.printUsing("###", game::side(state, 2).men, true);
+    screen.printUsing("###", records::side(state, 2).men, true);
     screen.locate(1, 19);
     screen.printText("Wind", true);
     screen.locate(2, 18);
@@ -38,16 +38,16 @@ void showPanel(platform::Screen& screen, const game::BattleState& state) {
     screen.locate(3, 20);
     const char arrow = static_cast<char>(state.windArrow);
     screen.printText(std::string_view(&arrow, 1), true);
-    const game::Side& shooter = game::side(state, state.shooter);
+    const records::Side& shooter = records::side(state, state.shooter);
     screen.locate(shooter.panelRow, shooter.panelColumn);
     screen.printUsing("###", shooter.lastAngle, false);
     screen.printText(",", false);
     screen.printUsing("###", shooter.lastSpeed, true);
 }
 
-ShotEntry enterShot(platform::Machine& machine, game::BattleState& state) {
-    platform::Screen& screen = machine.screen;
-    game::Side& shooter = game::side(state, state.shooter);
+ShotEntry enterShot(machine::Machine& machine, records::BattleState& state) {
+    machine::Screen& screen = machine.screen;
+    records::Side& shooter = records::side(state, state.shooter);
     const int row = shooter.panelRow + 1;
     const int column = shooter.panelColumn - 1;
     ShotEntry entry;
@@ -61,12 +61,12 @@ ShotEntry enterShot(platform::Machine& machine, game::BattleState& state) {
         screen.locate(row, column);
         screen.printText(kEntryBlank, true);
         screen.locate(row, column);
-        const platform::Answer answer = platform::inputFields(machine, "", 2, platform::FieldKind::text);
+        const machine::Answer answer = machine::inputFields(machine, "", 2, machine::FieldKind::text);
         if (!machine.running()) {
             return ShotEntry{};
         }
-        angle = platform::leadingNumber(answer.text(0));
-        speed = platform::leadingNumber(answer.text(1));
+        angle = machine::leadingNumber(answer.text(0));
+        speed = machine::leadingNumber(answer.text(1));
         entry.typedAngle = answer.fields[0];
         entry.typedSpeed = answer.fields[1];
     }

@@ -2,7 +2,7 @@
 #include "gunnery/flight.h"
 
 #include "gunnery/shell_step.h"
-#include "platform/screen.h"
+#include "machine/screen.h"
 
 namespace gunnery {
 
@@ -11,18 +11,18 @@ namespace {
 constexpr int kShellColour = 3;
 
 bool onScreen(PixelPoint point) {
-    return point.x >= 0 && point.x < platform::kGraphicsWidth && point.y >= 0 &&
-           point.y < platform::kScreenHeight;
+    return point.x >= 0 && point.x < machine::kGraphicsWidth && point.y >= 0 &&
+           point.y < machine::kScreenHeight;
 }
 
 }  // namespace
 
-ShotOutcome flyShell(platform::Machine& machine, game::BattleState& state, float launchAngle,
+ShotOutcome flyShell(machine::Machine& machine, records::BattleState& state, float launchAngle,
                      float launchSpeed) {
-    platform::Screen& screen = machine.screen;
-    game::Shot& shot = state.shot;
-    const float ownGunX = game::side(state, state.shooter).gunX;
-    const float enemyGunX = game::side(state, game::otherSide(state.shooter)).gunX;
+    machine::Screen& screen = machine.screen;
+    records::Shot& shot = state.shot;
+    const float ownGunX = records::side(state, state.shooter).gunX;
+    const float enemyGunX = records::side(state, records::otherSide(state.shooter)).gunX;
     launchShell(shot, state.heights, ownGunX, launchAngle, launchSpeed);
     while (true) {
         const ShellStep step = stepShell(shot, state.heights, state.wind);

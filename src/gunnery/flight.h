@@ -1,8 +1,8 @@
 // The shell's flight, step by step, and how it ends.
 #pragma once
 
-#include "game/battle_state.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
+#include "records/battle_state.h"
 
 namespace gunnery {
 
@@ -10,7 +10,7 @@ enum class ShotOutcome { leftScreen, groundHit, enemyGunHit, ownGunHit };
 
 // Launches the shooter's shell and flies it, erasing and plotting its dot at every step, until
 // it leaves the screen or lands; `state.shot` is left where the flight ended.
-ShotOutcome flyShell(platform::Machine& machine, game::BattleState& state, float launchAngle,
+ShotOutcome flyShell(machine::Machine& machine, records::BattleState& state, float launchAngle,
                      float launchSpeed);
 
 const char* outcomeName(ShotOutcome outcome);  // "leftScreen", "groundHit", ...

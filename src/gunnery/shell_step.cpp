@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/rounding.h"
+#include "machine/rounding.h"
 
 namespace gunnery {
 
@@ -11,21 +11,22 @@ namespace {
 
 constexpr float kTimeStep = 0.3F;
 
-PixelPoint dotOf(const game::Shot& shot) {
-    return {platform::nearest(shot.shellX), platform::nearest(game::screenY(shot.shellY))};
+PixelPoint dotOf(const records::Shot& shot) {
+    return {machine::nearest(shot.shellX), machine::nearest(records::screenY(shot.shellY))};
 }
 
 }  // namespace
 
-void launchShell(game::Shot& shot, const Heights& heights, float gunX, float launchAngle, float launchSpeed) {
+void launchShell(records::Shot& shot, const Heights& heights, float gunX, float launchAngle,
+                 float launchSpeed) {
     shot.x0 = gunX;
-    shot.y0 = heights[static_cast<std::size_t>(platform::nearest(gunX))];
+    shot.y0 = heights[static_cast<std::size_t>(machine::nearest(gunX))];
     shot.t = 0.0F;
-    shot.vx = std::sin(launchAngle * game::degreesToRadians) * launchSpeed;
-    shot.vy = std::cos(launchAngle * game::degreesToRadians) * launchSpeed;
+    shot.vx = std::sin(launchAngle * records::degreesToRadians) * launchSpeed;
+    shot.vy = std::cos(launchAngle * records::degreesToRadians) * launchSpeed;
 }
 
-ShellStep stepShell(game::Shot& shot, const Heights& heights, float wind) {
+ShellStep stepShell(records::Shot& shot, const Heights& heights, float wind) {
     ShellStep step;
     const float timeBefore = shot.t;
     shot.t = shot.t + kTimeStep;
@@ -57,12 +58,12 @@ ShellStep stepShell(game::Shot& shot, const Heights& heights, float wind) {
     }
     step.plots = true;
     step.plotted = dotOf(shot);
-    const float ground = heights[static_cast<std::size_t>(platform::nearest(shot.shellX))];
+    const float ground = heights[static_cast<std::size_t>(machine::nearest(shot.shellX))];
     step.result = shot.shellY - ground >= 1.0F ? StepResult::flying : StepResult::landed;
     return step;
 }
 
-std::optional<ShotOutcome> landingOutcome(const game::Shot& shot, float ownGunX, float enemyGunX) {
+std::optional<ShotOutcome> landingOutcome(const records::Shot& shot, float ownGunX, float enemyGunX) {
     if (std::abs(shot.shellX - ownGunX) < 1.0F && shot.t > 0.5F) {
         return ShotOutcome::ownGunHit;
     }
@@ -76,10 +77,10 @@ std::optional<ShotOutcome> landingOutcome(const game::Shot& shot, float ownGunX,
     return ShotOutcome::groundHit;
 }
 
-ShotOutcome simulateFlight(const game::BattleState& state, float launchAngle, float launchSpeed,
-                           game::Shot& shot) {
-    const float ownGunX = game::side(state, state.shooter).gunX;
-    const float enemyGunX = game::side(state, game::otherSide(state.shooter)).gunX;
+ShotOutcome simulateFlight(const records::BattleState& state, float launchAngle, float launchSpeed,
+                           records::Shot& shot) {
+    const float ownGunX = records::side(state, state.shooter).gunX;
+    const float enemyGunX = records::side(state, records::otherSide(state.shooter)).gunX;
     launchShell(shot, state.heights, ownGunX, launchAngle, launchSpeed);
     while (true) {
         const ShellStep step = stepShell(shot, state.heights, state.wind);

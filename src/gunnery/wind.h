@@ -1,14 +1,15 @@
 // The base wind of a battle and the wind of each turn.
 #pragma once
 
-#include "game/battle_state.h"
-#include "platform/random.h"
+#include "machine/random.h"
+#include "records/battle_state.h"
 
 namespace gunnery {
 
-void drawBaseWind(game::BattleState& state, platform::RandomSource& random);
+void drawBaseWind(records::BattleState& state, machine::RandomSource& random);
 
 // A whole, non-zero wind around the base wind, and its arrow.
-void drawWind(const game::GameOptions& options, game::BattleState& state, platform::RandomSource& random);
+void drawWind(const records::GameOptions& options, records::BattleState& state,
+              machine::RandomSource& random);
 
 }  // namespace gunnery

@@ -37,11 +37,11 @@ const SkillTraits& traitsOf(int skill) {
     return kSkills[static_cast<std::size_t>(std::clamp(skill, kLowestSkill, kHighestSkill) - 1)];
 }
 
-float between(platform::Random& random, float least, float most) {
+float between(machine::Random& random, float least, float most) {
     return least + (most - least) * random.randomUnit();
 }
 
-float eitherWay(platform::Random& random) {
+float eitherWay(machine::Random& random) {
     return random.randomUnit() < 0.5F ? -1.0F : 1.0F;
 }
 
@@ -78,13 +78,13 @@ const RememberedShot& lastShot(const Gunner& gunner) {
     return gunner.shots[static_cast<std::size_t>(index)];
 }
 
-Entry chooseEntry(Gunner& gunner, const game::BattleState& state) {
-    const game::Side& own = game::side(state, state.shooter);
+Entry chooseEntry(Gunner& gunner, const records::BattleState& state) {
+    const records::Side& own = records::side(state, state.shooter);
     if (own.lastAngle == 0.0F && own.lastSpeed == 0.0F) {
         forgetShots(gunner);
     }
     const SkillTraits& traits = traitsOf(gunner.skill);
-    const float targetX = game::side(state, game::otherSide(state.shooter)).gunX;
+    const float targetX = records::side(state, records::otherSide(state.shooter)).gunX;
     float miss = 0.0F;
     if (gunner.shotsFired == 0) {
         miss = eitherWay(gunner.random) * between(gunner.random, traits.firstMissLeast, traits.firstMissMost);
@@ -95,7 +95,7 @@ Entry chooseEntry(Gunner& gunner, const game::BattleState& state) {
         const float windChange = std::abs(state.wind - last.wind);
         miss += eitherWay(gunner.random) * windChange * traits.windMisjudgement * gunner.random.randomUnit();
     }
-    float aimX = std::clamp(targetX + miss, 1.5F, static_cast<float>(game::kColumns) - 0.5F);
+    float aimX = std::clamp(targetX + miss, 1.5F, static_cast<float>(records::kColumns) - 0.5F);
     const float towardEnemy = targetX > own.gunX ? 1.0F : -1.0F;
     if ((aimX - own.gunX) * towardEnemy < kOwnGunMargin) {
         aimX = own.gunX + towardEnemy * kOwnGunMargin;

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "game/battle_state.h"
 #include "gunnery/flight.h"
+#include "machine/random.h"
 #include "opponent/typed_entry.h"
-#include "platform/random.h"
+#include "records/battle_state.h"
 
 namespace opponent {
 
@@ -29,7 +29,7 @@ struct RememberedShot {
 struct Gunner {
     int skill = kDefaultSkill;
     // Its own numbers, so the game's draws (ground and wind) are the same as between players.
-    platform::Random random{};
+    machine::Random random{};
     // The last shots of this battle, oldest overwritten first; `shotsFired` counts them all.
     std::array<RememberedShot, kRememberedShots> shots{};
     int shotsFired = 0;
@@ -45,7 +45,7 @@ void forgetShots(Gunner& gunner);
 // The entry the gunner types for the shooter's turn (state.shooter is its side). It forgets the
 // shots of an earlier battle by itself: a side that has not fired in this battle shows a last
 // entry of 0,0. The entry is remembered, with where it will land.
-Entry chooseEntry(Gunner& gunner, const game::BattleState& state);
+Entry chooseEntry(Gunner& gunner, const records::BattleState& state);
 
 // The gunner's most recent shot; only meaningful once it has fired.
 const RememberedShot& lastShot(const Gunner& gunner);

@@ -24,16 +24,16 @@ bool playsSide(const Opponents& opponents, int side) {
     return (side == 1 || side == 2) && opponents.computer[indexOf(side)];
 }
 
-void typeEntry(platform::Machine& machine, Opponents& opponents, const game::BattleState& state) {
+void typeEntry(machine::Machine& machine, Opponents& opponents, const records::BattleState& state) {
     const Entry entry = chooseEntry(opponents.gunners[indexOf(state.shooter)], state);
     const EntryText text = entryText(entry);
     int pause = opponents.pace.thinkingMilliseconds;
     for (const char c : text.view()) {
-        const platform::Key key{platform::Key::Kind::character, static_cast<std::uint8_t>(c), false};
+        const machine::Key key{machine::Key::Kind::character, static_cast<std::uint8_t>(c), false};
         machine.typeAhead({key, pause});
         pause = opponents.pace.keyMilliseconds;
     }
-    machine.typeAhead({platform::Key{platform::Key::Kind::enter, 0, false}, pause});
+    machine.typeAhead({machine::Key{machine::Key::Kind::enter, 0, false}, pause});
 }
 
 }  // namespace opponent

@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "game/battle_state.h"
+#include "machine/machine.h"
 #include "opponent/gunner.h"
-#include "platform/machine.h"
+#include "records/battle_state.h"
 
 namespace opponent {
 
@@ -30,6 +30,6 @@ bool playsSide(const Opponents& opponents, int side);
 
 // The computer's turn at the shooter's panel: chooses its entry and types it ahead, the line and
 // then Enter, for the panel's own line input to read.
-void typeEntry(platform::Machine& machine, Opponents& opponents, const game::BattleState& state);
+void typeEntry(machine::Machine& machine, Opponents& opponents, const records::BattleState& state);
 
 }  // namespace opponent

@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "platform/number_text.h"
+#include "machine/number_text.h"
 
 namespace opponent {
 
@@ -43,8 +43,8 @@ EntryText entryText(const Entry& entry) {
 
 Launch launchOf(const Entry& entry, int side) {
     const EntryText text = entryText(entry);
-    float angle = platform::leadingNumber(wholeField(text.view(), true));
-    float speed = platform::leadingNumber(wholeField(text.view(), false));
+    float angle = machine::leadingNumber(wholeField(text.view(), true));
+    float speed = machine::leadingNumber(wholeField(text.view(), false));
     // The panel's own order of work: the speed divided by 10, the angle turned to straight up,
     // its sign by the side.
     speed = speed / 10.0F;

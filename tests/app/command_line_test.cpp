@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "machine/clock.h"
 
 namespace app {
 namespace {
@@ -94,7 +94,7 @@ TEST(CommandLine, ARecordedRunReadsItsTimeOfDayOnce) {
     EXPECT_EQ(fixed.options.time, "10:11:12");
     const Parsed clock = parse({"--record", "r.txt"});
     ASSERT_TRUE(clock.options.time.has_value());
-    EXPECT_TRUE(platform::isTimeOfDay(*clock.options.time));
+    EXPECT_TRUE(machine::isTimeOfDay(*clock.options.time));
 }
 
 TEST(CommandLine, HelpListsEveryOption) {

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "effects/music.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 
 namespace {
 
 TEST(OpeningSound, RecordingLastsExactlyWhatWasQueued) {
-    platform::HeadlessHost host("");
-    platform::Speaker speaker;
+    hosts::headless::HeadlessHost host("");
+    machine::Speaker speaker;
     speaker.setDevice(&host);
     effects::MusicState music;
     double queued = 0.0;
@@ -19,9 +19,9 @@ TEST(OpeningSound, RecordingLastsExactlyWhatWasQueued) {
     // so most of it is played into the recording while the rest is still being queued.
     for (const std::string_view tune :
          {effects::openingTune1, effects::openingTune2, effects::openingTune3}) {
-        platform::Speaker counter;
+        machine::Speaker counter;
         effects::playMacro(counter, music, tune);
-        platform::SoundEntry entry;
+        machine::SoundEntry entry;
         while (counter.entries().tryPop(entry)) {
             queued += entry.soundSeconds;
             queued += entry.silentSeconds;
@@ -30,9 +30,9 @@ TEST(OpeningSound, RecordingLastsExactlyWhatWasQueued) {
     }
     const std::size_t samples = host.recording(speaker.entries()).size();
     RecordProperty("samples", std::to_string(samples));
-    EXPECT_EQ(static_cast<long long>(samples), std::llround(queued * platform::kRecordingSampleRate));
-    EXPECT_NEAR(static_cast<double>(samples) / platform::kRecordingSampleRate, 4.5925 + 3.2174 + 3.2174,
-                0.0005);
+    EXPECT_EQ(static_cast<long long>(samples), std::llround(queued * hosts::headless::kRecordingSampleRate));
+    EXPECT_NEAR(static_cast<double>(samples) / hosts::headless::kRecordingSampleRate,
+                4.5925 + 3.2174 + 3.2174, 0.0005);
 }
 
 }  // namespace

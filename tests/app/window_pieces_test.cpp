@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/picture_layout.h"
-#include "platform/sdl/typed_text.h"
+#include "hosts/sdl/picture_layout.h"
+#include "hosts/sdl/typed_text.h"
 
 namespace {
 
-using platform::Box;
-using platform::Key;
-using platform::layoutPicture;
+using hosts::sdl::Box;
+using hosts::sdl::layoutPicture;
+using machine::Key;
 
 struct LayoutCase {
     int outputWidth;
@@ -34,7 +34,7 @@ class PictureLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(PictureLayoutTest, PlacesTheFrameAndPicksTheSharpFactors) {
     const LayoutCase& c = GetParam();
-    const platform::PictureLayout layout =
+    const hosts::sdl::PictureLayout layout =
         layoutPicture(c.outputWidth, c.outputHeight, c.screenWidth, c.squarePixels);
     EXPECT_EQ(layout.box, c.box);
     EXPECT_EQ(layout.scaleX, c.scaleX);
@@ -70,7 +70,8 @@ TEST(PictureLayout, FitsAndCoversEveryWindowSize) {
         for (const int screenWidth : {320, 640}) {
             for (int width = 150; width <= 2000; width += 37) {
                 for (int height = 120; height <= 1600; height += 41) {
-                    const platform::PictureLayout layout = layoutPicture(width, height, screenWidth, square);
+                    const hosts::sdl::PictureLayout layout =
+                        layoutPicture(width, height, screenWidth, square);
                     const Box& box = layout.box;
                     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
                     ASSERT_LE(box.x + box.width, width);
@@ -98,7 +99,7 @@ struct SizeCase {
     bool squarePixels;
     int desktopWidth;
     int desktopHeight;
-    platform::WindowSize size;
+    hosts::sdl::WindowSize size;
 };
 
 void PrintTo(const SizeCase& c, std::ostream* out) {
@@ -110,7 +111,8 @@ class WindowSizeTest : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(WindowSizeTest, OpensAtTheSizeAsked) {
     const SizeCase& c = GetParam();
-    EXPECT_EQ(platform::initialWindowSize(c.scale, c.squarePixels, c.desktopWidth, c.desktopHeight), c.size);
+    EXPECT_EQ(hosts::sdl::initialWindowSize(c.scale, c.squarePixels, c.desktopWidth, c.desktopHeight),
+              c.size);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,7 +150,7 @@ class TypedTextTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(TypedTextTest, TypesTheKeysOfTheText) {
     const TextCase& c = GetParam();
-    const std::vector<Key> keys = platform::keysOfText(c.utf8, c.shift);
+    const std::vector<Key> keys = hosts::sdl::keysOfText(c.utf8, c.shift);
     ASSERT_EQ(keys.size(), c.keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
         SCOPED_TRACE(i);

@@ -12,7 +12,7 @@
 
 namespace {
 
-using game::BattleState;
+using records::BattleState;
 
 const float kLargestDraw = 1.0F - std::ldexp(1.0F, -24);
 
@@ -36,13 +36,13 @@ TEST_P(DrawnField, OutlineIsUnbrokenAndTheFillReachesEveryEdge) {
     ASSERT_EQ(terrain.leftPlateauEnd, field.leftPlateauEnd);
     ASSERT_EQ(terrain.rightPlateauStart, field.rightPlateauStart);
 
-    platform::Screen screen;
+    machine::Screen screen;
     screen.setGraphicsMode();
     screen.filledBoxTo(319, 199, 2);  // anything left over from before must go
     battlefield::drawBattlefield(screen, state, terrain.leftPlateauEnd, terrain.rightPlateauStart);
 
-    battlefield_test::expectGroundShown(screen, state, 0, platform::kGraphicsWidth - 1);
-    for (int c = 0; c < platform::kGraphicsWidth; ++c) {
+    battlefield_test::expectGroundShown(screen, state, 0, machine::kGraphicsWidth - 1);
+    for (int c = 0; c < machine::kGraphicsWidth; ++c) {
         ASSERT_EQ(screen.pixel(c, battlefield_test::surfaceRow(state, c)), 1) << "outline at column " << c;
     }
 }
@@ -56,19 +56,19 @@ TEST(DrawBattlefield, FractionalPlateauLiesOnOneRow) {
     BattleState state;
     state.heights.fill(47.3F);
     state.heights[0] = 0.0F;
-    platform::Screen screen;
+    machine::Screen screen;
     screen.setGraphicsMode();
     battlefield::drawBattlefield(screen, state, 53, 257);
-    for (int c = 0; c < platform::kGraphicsWidth; ++c) {
+    for (int c = 0; c < machine::kGraphicsWidth; ++c) {
         ASSERT_EQ(screen.pixel(c, 152), 0) << c;
         ASSERT_EQ(screen.pixel(c, 153), 1) << c;
     }
-    battlefield_test::expectGroundShown(screen, state, 0, platform::kGraphicsWidth - 1);
+    battlefield_test::expectGroundShown(screen, state, 0, machine::kGraphicsWidth - 1);
 }
 
 // Colour 3 exactly on columns left..left + 4 and rows top..top + 4, among the rows and columns
 // around that square.
-void expectGunSquare(const platform::Screen& screen, int left, int top) {
+void expectGunSquare(const machine::Screen& screen, int left, int top) {
     for (int x = left - 2; x <= left + 6; ++x) {
         for (int y = top - 2; y <= top + 6; ++y) {
             const bool inside = x >= left && x <= left + 4 && y >= top && y <= top + 4;
@@ -80,10 +80,10 @@ void expectGunSquare(const platform::Screen& screen, int left, int top) {
 TEST(DrawGuns, FiveByFiveSquaresCentredOnTheSurface) {
     BattleState state;
     state.heights.fill(100.0F);
-    game::side(state, 1).gunX = 20.0F;
-    game::side(state, 2).gunX = 198.0F;
+    records::side(state, 1).gunX = 20.0F;
+    records::side(state, 2).gunX = 198.0F;
     state.heights[198] = 60.5F;  // the gun's own column decides: its surface row 139.5 rounds to 140
-    platform::Screen screen;
+    machine::Screen screen;
     screen.setGraphicsMode();
     battlefield::drawGuns(screen, state);
     expectGunSquare(screen, 18, 98);
@@ -93,9 +93,9 @@ TEST(DrawGuns, FiveByFiveSquaresCentredOnTheSurface) {
 TEST(DrawGuns, LoweredGunIsDrawnLowerAndTheOldSquareStays) {
     BattleState state;
     state.heights.fill(100.0F);
-    game::side(state, 1).gunX = 20.0F;
-    game::side(state, 2).gunX = 250.0F;
-    platform::Screen screen;
+    records::side(state, 1).gunX = 20.0F;
+    records::side(state, 2).gunX = 250.0F;
+    machine::Screen screen;
     screen.setGraphicsMode();
     battlefield::drawGuns(screen, state);
 

@@ -12,16 +12,16 @@
 
 #include "battlefield/battlefield_drawing.h"
 #include "ground_check.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace {
 
-using game::BattleState;
+using records::BattleState;
 
-class NoHost final : public platform::Host {
+class NoHost final : public machine::Host {
 public:
-    std::optional<platform::Key> waitKey(const platform::Screen&) override { return std::nullopt; }
-    bool animationFrame(const platform::Screen&) override { return true; }
+    std::optional<machine::Key> waitKey(const machine::Screen&) override { return std::nullopt; }
+    bool animationFrame(const machine::Screen&) override { return true; }
 };
 
 constexpr std::array<float, 7> kDepths = {1.0F, 2.0F, 3.5F, 4.0F, 3.5F, 2.0F, 1.0F};
@@ -35,7 +35,7 @@ struct FlatField {
         state.craterStamp.height = 13;
         for (int y = 0; y < 13; ++y) {
             for (int x = 0; x < 13; ++x) {
-                state.craterStamp.pixels[static_cast<std::size_t>(y * platform::kMaxImageSide + x)] = 3;
+                state.craterStamp.pixels[static_cast<std::size_t>(y * machine::kMaxImageSide + x)] = 3;
             }
         }
         machine.screen.setGraphicsMode();
@@ -51,7 +51,7 @@ struct FlatField {
     // The crater tones queued so far: 179 Hz for 3 clock ticks each; anything else fails.
     int tones() {
         int count = 0;
-        platform::SoundEntry entry;
+        machine::SoundEntry entry;
         while (machine.speaker.entries().tryPop(entry)) {
             EXPECT_EQ(entry.frequency, 179.0F);
             EXPECT_NEAR(entry.soundSeconds, 3.0 / 18.2, 1e-9);
@@ -63,7 +63,7 @@ struct FlatField {
     float height(int column) const { return state.heights[static_cast<std::size_t>(column)]; }
 
     NoHost host;
-    platform::Machine machine{host};
+    machine::Machine machine{host};
     BattleState state;
 };
 
@@ -85,21 +85,21 @@ class CraterLanding : public testing::TestWithParam<Landing> {};
 TEST_P(CraterLanding, HeightsScreenAndTone) {
     const Landing& c = GetParam();
     auto field = std::make_unique<FlatField>(c.ground);
-    const int groundRow = platform::nearest(200.0F - c.ground);
+    const int groundRow = machine::nearest(200.0F - c.ground);
     if (c.outcome == Outcome::crater) {
         // Blank the outline everywhere first: the redraw must bring back exactly its own columns.
-        for (int column = 0; column < platform::kGraphicsWidth; ++column) {
+        for (int column = 0; column < machine::kGraphicsWidth; ++column) {
             field->machine.screen.erasePoint(column, groundRow);
         }
     }
-    const auto screenBefore = std::make_unique<platform::Screen>(field->machine.screen);
-    const std::array<float, game::kColumns + 1> heightsBefore = field->state.heights;
+    const auto screenBefore = std::make_unique<machine::Screen>(field->machine.screen);
+    const std::array<float, records::kColumns + 1> heightsBefore = field->state.heights;
 
     field->land(c.x, c.y);
 
     EXPECT_EQ(field->tones(), c.outcome == Outcome::nothing ? 0 : 1);
-    const platform::Screen& screen = field->machine.screen;
-    for (int column = 0; column <= game::kColumns; ++column) {
+    const machine::Screen& screen = field->machine.screen;
+    for (int column = 0; column <= records::kColumns; ++column) {
         const int k = column - c.firstLowered;
         const bool lowered = c.outcome == Outcome::crater && k >= 0 && k < 7;
         const float expected =
@@ -110,17 +110,17 @@ TEST_P(CraterLanding, HeightsScreenAndTone) {
 
     switch (c.outcome) {
         case Outcome::nothing:
-            for (int column = 0; column < platform::kGraphicsWidth; ++column) {
-                for (int y = 0; y < platform::kScreenHeight; ++y) {
+            for (int column = 0; column < machine::kGraphicsWidth; ++column) {
+                for (int y = 0; y < machine::kScreenHeight; ++y) {
                     ASSERT_EQ(screen.pixel(column, y), screenBefore->pixel(column, y))
                         << "column " << column << ", row " << y;
                 }
             }
             break;
         case Outcome::eraseOnly:
-            for (int column = 0; column < platform::kGraphicsWidth; ++column) {
+            for (int column = 0; column < machine::kGraphicsWidth; ++column) {
                 const bool erased = column >= c.firstLowered && column < c.firstLowered + 7;
-                for (int y = 0; y < platform::kScreenHeight; ++y) {
+                for (int y = 0; y < machine::kScreenHeight; ++y) {
                     const int expected = erased && y == groundRow ? 0 : screenBefore->pixel(column, y);
                     ASSERT_EQ(screen.pixel(column, y), expected) << "column " << column << ", row " << y;
                 }
@@ -128,12 +128,12 @@ TEST_P(CraterLanding, HeightsScreenAndTone) {
             break;
         case Outcome::crater:
             battlefield_test::expectGroundShown(screen, field->state, c.redrawFirst,
-                                                std::min(c.redrawLast, platform::kGraphicsWidth - 1));
-            for (int column = 0; column < platform::kGraphicsWidth; ++column) {
+                                                std::min(c.redrawLast, machine::kGraphicsWidth - 1));
+            for (int column = 0; column < machine::kGraphicsWidth; ++column) {
                 if (column >= c.redrawFirst && column <= c.redrawLast) {
                     continue;
                 }
-                for (int y = 0; y < platform::kScreenHeight; ++y) {
+                for (int y = 0; y < machine::kScreenHeight; ++y) {
                     ASSERT_EQ(screen.pixel(column, y), y > groundRow ? 1 : 0)
                         << "column " << column << ", row " << y;
                 }
@@ -174,7 +174,7 @@ TEST(Crater, TwoLandingsOnOneColumnAddUp) {
     }
     EXPECT_EQ(field->height(146), 100.0F);
     EXPECT_EQ(field->height(154), 100.0F);
-    battlefield_test::expectGroundShown(field->machine.screen, field->state, 0, platform::kGraphicsWidth - 1);
+    battlefield_test::expectGroundShown(field->machine.screen, field->state, 0, machine::kGraphicsWidth - 1);
 }
 
 TEST(Crater, ColumnDugBelowTheScreenDrawsNothingOffIt) {
@@ -187,7 +187,7 @@ TEST(Crater, ColumnDugBelowTheScreenDrawsNothingOffIt) {
     EXPECT_EQ(field->tones(), 1);
     EXPECT_EQ(field->height(100), -2.5F);
     EXPECT_EQ(field->height(101), 6.0F);
-    for (int column = 0; column < platform::kGraphicsWidth; ++column) {
+    for (int column = 0; column < machine::kGraphicsWidth; ++column) {
         for (int y = 0; y < 180; ++y) {
             ASSERT_EQ(field->machine.screen.pixel(column, y), 0) << "column " << column << ", row " << y;
         }
@@ -211,22 +211,22 @@ TEST(Crater, EachColumnIsTheRoundingOfItsOwnValue) {
     // outline passes it on the line from 127 to 129, below its own unchanged surface.
     battlefield_test::expectGroundShown(field->machine.screen, field->state, 0, 127);
     battlefield_test::expectGroundShown(field->machine.screen, field->state, 129,
-                                        platform::kGraphicsWidth - 1);
+                                        machine::kGraphicsWidth - 1);
 }
 
 TEST(Crater, SteepFlankIsFilledBackBelowTheNewSurface) {
     // Ground falling 4 rows a column: the row just below the surface is part of the outline's steps
     // in every column, so only the deeper seeds reach the hole.
     auto field = std::make_unique<FlatField>(100.0F);
-    for (int column = 1; column <= game::kColumns; ++column) {
+    for (int column = 1; column <= records::kColumns; ++column) {
         field->state.heights[static_cast<std::size_t>(column)] =
             static_cast<float>(std::clamp(100 + 4 * (100 - column), 20, 180));
     }
     battlefield::drawBattlefield(field->machine.screen, field->state, 53, 257);
-    battlefield_test::expectGroundShown(field->machine.screen, field->state, 0, platform::kGraphicsWidth - 1);
+    battlefield_test::expectGroundShown(field->machine.screen, field->state, 0, machine::kGraphicsWidth - 1);
     field->land(100.0F, 100.0F);
     EXPECT_EQ(field->height(100), 96.0F);
-    battlefield_test::expectGroundShown(field->machine.screen, field->state, 0, platform::kGraphicsWidth - 1);
+    battlefield_test::expectGroundShown(field->machine.screen, field->state, 0, machine::kGraphicsWidth - 1);
 }
 
 }  // namespace

@@ -6,22 +6,22 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "game/battle_state.h"
-#include "platform/rounding.h"
-#include "platform/screen.h"
+#include "machine/rounding.h"
+#include "machine/screen.h"
+#include "records/battle_state.h"
 
 namespace battlefield_test {
 
 // The surface row of a screen column; column 0 shows the level of the left plateau.
-inline int surfaceRow(const game::BattleState& state, int column) {
+inline int surfaceRow(const records::BattleState& state, int column) {
     const int entry = std::max(column, 1);
-    return platform::nearest(200.0F - state.heights[static_cast<std::size_t>(entry)]);
+    return machine::nearest(200.0F - state.heights[static_cast<std::size_t>(entry)]);
 }
 
 // In every column from first to last: every row above the surface rows of the column and its
 // neighbours is sky (colour 0), and every row from the column's own surface row down to the bottom
 // edge is ground (colour 1). Rows in between belong to the outline's steps and may be either.
-inline void expectGroundShown(const platform::Screen& screen, const game::BattleState& state, int first,
+inline void expectGroundShown(const machine::Screen& screen, const records::BattleState& state, int first,
                               int last) {
     for (int c = first; c <= last; ++c) {
         const int own = surfaceRow(state, c);
@@ -29,7 +29,7 @@ inline void expectGroundShown(const platform::Screen& screen, const game::Battle
         if (c > 0) {
             top = std::min(top, surfaceRow(state, c - 1));
         }
-        if (c < platform::kGraphicsWidth - 1) {
+        if (c < machine::kGraphicsWidth - 1) {
             top = std::min(top, surfaceRow(state, c + 1));
         }
         for (int y = 0; y < top; ++y) {
@@ -39,7 +39,7 @@ inline void expectGroundShown(const platform::Screen& screen, const game::Battle
                 return;
             }
         }
-        for (int y = std::max(own, 0); y < platform::kScreenHeight; ++y) {
+        for (int y = std::max(own, 0); y < machine::kScreenHeight; ++y) {
             if (screen.pixel(c, y) != 1) {
                 ADD_FAILURE() << "colour " << screen.pixel(c, y) << " in the ground at column " << c
                               << ", row " << y << " (surface row " << own << ")";

@@ -48,14 +48,14 @@ Pixels solidBurst(int x0, int y0) {
     return pixels;
 }
 
-platform::Screen blankGraphicsScreen() {
-    platform::Screen screen;
+machine::Screen blankGraphicsScreen() {
+    machine::Screen screen;
     screen.setGraphicsMode();
     return screen;
 }
 
 TEST(BurstOutline, IsTheToothedTriangleAboveTheImpactPixel) {
-    platform::Screen screen = blankGraphicsScreen();
+    machine::Screen screen = blankGraphicsScreen();
     DrawingState drawing;
     screen.plotPoint(100, 120, 2);
     effects::drawMacro(screen, drawing, effects::burstMacro);
@@ -87,12 +87,12 @@ class Burst : public testing::TestWithParam<BurstCase> {};
 
 TEST_P(Burst, IsOneSolidFigureInColourTwoAndNothingElse) {
     const BurstCase& burst = GetParam();
-    platform::Screen screen = blankGraphicsScreen();
+    machine::Screen screen = blankGraphicsScreen();
     DrawingState drawing;
     effects::drawBurst(screen, drawing, burst.shellX, burst.shellY);
     EXPECT_EQ(pixelsOfColour(screen, 2), onScreen(solidBurst(burst.x0, burst.y0)));
     EXPECT_EQ(pixelsOfColour(screen, 0).size(),
-              static_cast<std::size_t>(platform::kGraphicsWidth * platform::kScreenHeight) -
+              static_cast<std::size_t>(machine::kGraphicsWidth * machine::kScreenHeight) -
                   onScreen(solidBurst(burst.x0, burst.y0)).size());
 }
 
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BurstCase{310.0F, 0.0F, 310, 200}));
 
 TEST(Burst, ShowsItsWholeFigureOf321Pixels) {
-    platform::Screen screen = blankGraphicsScreen();
+    machine::Screen screen = blankGraphicsScreen();
     DrawingState drawing;
     effects::drawBurst(screen, drawing, 100.0F, 80.0F);
     EXPECT_EQ(pixelsOfColour(screen, 2).size(), 321U);
@@ -115,7 +115,7 @@ TEST(Burst, ShowsItsWholeFigureOf321Pixels) {
 }
 
 TEST(Burst, TheSecondOfARunOnAClearedScreenLooksLikeTheFirst) {
-    platform::Screen screen = blankGraphicsScreen();
+    machine::Screen screen = blankGraphicsScreen();
     DrawingState drawing;
     effects::drawBurst(screen, drawing, 100.0F, 80.0F);
     const Pixels first = pixelsOfColour(screen, 2);
@@ -126,7 +126,7 @@ TEST(Burst, TheSecondOfARunOnAClearedScreenLooksLikeTheFirst) {
 }
 
 TEST(Burst, LeavesColourTwoForTheNextBurstWhateverItDrewIn) {
-    platform::Screen screen = blankGraphicsScreen();
+    machine::Screen screen = blankGraphicsScreen();
     DrawingState drawing{3};
     effects::drawBurst(screen, drawing, 200.0F, 100.0F);
     EXPECT_EQ(drawing.drawColour, 2);

@@ -12,8 +12,8 @@ using effects::drawMacro;
 using effects_test::Pixels;
 using effects_test::pixelsOfColour;
 
-platform::Screen graphicsScreenWithPenAt(int x, int y) {
-    platform::Screen screen;
+machine::Screen graphicsScreenWithPenAt(int x, int y) {
+    machine::Screen screen;
     screen.setGraphicsMode();
     screen.movePen(x, y);
     return screen;
@@ -30,7 +30,7 @@ class Move : public testing::TestWithParam<MoveCase> {};
 
 TEST_P(Move, DrawsOnePixelOnEachRowItCrossesAndLeavesThePenAtItsEnd) {
     const MoveCase& move = GetParam();
-    platform::Screen screen = graphicsScreenWithPenAt(50, 50);
+    machine::Screen screen = graphicsScreenWithPenAt(50, 50);
     DrawingState drawing;
     drawMacro(screen, drawing, move.text);
     EXPECT_EQ(pixelsOfColour(screen, drawing.drawColour), move.pixels);
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Directions, Move,
                                          MoveCase{"G1XF", {{50, 50}, {49, 51}}, 49, 51}));
 
 TEST(DrawMacro, AHugeMoveIsCutShortWithoutOverflowAndDrawsToTheScreenEdge) {
-    platform::Screen screen = graphicsScreenWithPenAt(50, 50);
+    machine::Screen screen = graphicsScreenWithPenAt(50, 50);
     DrawingState drawing;
     drawMacro(screen, drawing, "H99999999999999999999");
     Pixels diagonal;
@@ -69,7 +69,7 @@ TEST(DrawMacro, AHugeMoveIsCutShortWithoutOverflowAndDrawsToTheScreenEdge) {
 }
 
 TEST(DrawMacro, TheColourCommandHoldsForLaterMovesAndLaterMacros) {
-    platform::Screen screen = graphicsScreenWithPenAt(50, 50);
+    machine::Screen screen = graphicsScreenWithPenAt(50, 50);
     DrawingState drawing;
     drawMacro(screen, drawing, "E1C1E1");
     EXPECT_EQ(screen.pixel(50, 50), 2);
@@ -84,7 +84,7 @@ TEST(DrawMacro, TheColourCommandHoldsForLaterMovesAndLaterMacros) {
 }
 
 TEST(DrawMacro, AColourBeyondTheFourIsTakenAsTheHighest) {
-    platform::Screen screen = graphicsScreenWithPenAt(50, 50);
+    machine::Screen screen = graphicsScreenWithPenAt(50, 50);
     DrawingState drawing;
     drawMacro(screen, drawing, "C99999999999F1");
     EXPECT_EQ(drawing.drawColour, 3);

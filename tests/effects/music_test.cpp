@@ -16,7 +16,7 @@ using effects::playMacro;
 using effects_test::drain;
 using effects_test::expectEntries;
 using effects_test::totalSeconds;
-using platform::SoundEntry;
+using machine::SoundEntry;
 
 constexpr float kC2 = 130.81F;
 constexpr float kF1 = 87.31F;
@@ -106,7 +106,7 @@ const std::vector<TuneCase> kRun = {
 };
 
 TEST(Tunes, QueueTheirNotesAndPausesWithTheSettingsCarriedThroughTheRun) {
-    platform::Speaker speaker;
+    machine::Speaker speaker;
     MusicState music;
     for (const TuneCase& tune : kRun) {
         SCOPED_TRACE(tune.name);
@@ -134,7 +134,7 @@ void expectSettings(const MusicState& music, const Settings& expected) {
 }
 
 TEST(Tunes, LeaveTheSettingsTheNextTuneStartsFrom) {
-    platform::Speaker speaker;
+    machine::Speaker speaker;
     MusicState music;
     expectSettings(music, {4, 120.0F, 4, Articulation::normal, false});
     playMacro(speaker, music, effects::openingTune1);
@@ -148,7 +148,7 @@ TEST(Tunes, LeaveTheSettingsTheNextTuneStartsFrom) {
 }
 
 TEST(Tunes, AVictoryInTheThirdBattleSoundsLikeOneInTheFirst) {
-    platform::Speaker speaker;
+    machine::Speaker speaker;
     MusicState music;
     playMacro(speaker, music, effects::openingTune1);
     playMacro(speaker, music, effects::openingTune2);
@@ -163,7 +163,7 @@ TEST(Tunes, AVictoryInTheThirdBattleSoundsLikeOneInTheFirst) {
 }
 
 TEST(Tunes, QueuedOneAfterAnotherNothingIsCutOff) {
-    platform::Speaker speaker;
+    machine::Speaker speaker;
     MusicState music;
     playMacro(speaker, music, effects::openingTune1);
     playMacro(speaker, music, effects::openingTune2);
@@ -181,7 +181,7 @@ struct MacroCase {
 class Macro : public testing::TestWithParam<MacroCase> {};
 
 TEST_P(Macro, QueuesWhatItsCommandsSay) {
-    platform::Speaker speaker;
+    machine::Speaker speaker;
     MusicState music;
     playMacro(speaker, music, GetParam().text);
     expectEntries(drain(speaker), GetParam().entries);
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         MacroCase{"PC", {{523.25F, 0.4375, 0.0625}}}, MacroCase{"TLOC", {{523.25F, 0.4375, 0.0625}}}));
 
 TEST(Macro, MissingOrOutOfRangeNumbersLeaveSettingsInRange) {
-    platform::Speaker speaker;
+    machine::Speaker speaker;
     MusicState music;
     playMacro(speaker, music, "O");
     playMacro(speaker, music, "T");
@@ -235,14 +235,14 @@ TEST(Macro, MissingOrOutOfRangeNumbersLeaveSettingsInRange) {
 }
 
 TEST(Macro, ANoteLengthAfterANoteLeavesTheDefaultLength) {
-    platform::Speaker speaker;
+    machine::Speaker speaker;
     MusicState music;
     playMacro(speaker, music, "L2C16");
     EXPECT_EQ(music.noteLength, 2);
 }
 
 TEST(Macro, UnknownModesAreTakenAsAPairAndChangeNothing) {
-    platform::Speaker speaker;
+    machine::Speaker speaker;
     MusicState music;
     // "ML" and "MN" are no commands of this player: the L is not read as a length.
     playMacro(speaker, music, "ML2C");

@@ -6,17 +6,17 @@
 #include <set>
 #include <utility>
 
-#include "platform/screen.h"
+#include "machine/screen.h"
 
 namespace effects_test {
 
 using Pixels = std::set<std::pair<int, int>>;  // (x, y)
 
 // The pixels of the graphics screen in `colour`.
-inline Pixels pixelsOfColour(const platform::Screen& screen, int colour) {
+inline Pixels pixelsOfColour(const machine::Screen& screen, int colour) {
     Pixels found;
-    for (int y = 0; y < platform::kScreenHeight; ++y) {
-        for (int x = 0; x < platform::kGraphicsWidth; ++x) {
+    for (int y = 0; y < machine::kScreenHeight; ++y) {
+        for (int x = 0; x < machine::kGraphicsWidth; ++x) {
             if (screen.pixel(x, y) == colour) {
                 found.insert({x, y});
             }
@@ -28,7 +28,7 @@ inline Pixels pixelsOfColour(const platform::Screen& screen, int colour) {
 inline Pixels onScreen(const Pixels& pixels) {
     Pixels kept;
     for (const auto& [x, y] : pixels) {
-        if (x >= 0 && x < platform::kGraphicsWidth && y >= 0 && y < platform::kScreenHeight) {
+        if (x >= 0 && x < machine::kGraphicsWidth && y >= 0 && y < machine::kScreenHeight) {
             kept.insert({x, y});
         }
     }

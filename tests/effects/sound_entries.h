@@ -5,14 +5,14 @@
 
 #include <vector>
 
-#include "platform/speaker.h"
+#include "machine/speaker.h"
 
 namespace effects_test {
 
 // Every entry queued so far, oldest first; the speaker is left empty.
-inline std::vector<platform::SoundEntry> drain(platform::Speaker& speaker) {
-    std::vector<platform::SoundEntry> entries;
-    platform::SoundEntry entry;
+inline std::vector<machine::SoundEntry> drain(machine::Speaker& speaker) {
+    std::vector<machine::SoundEntry> entries;
+    machine::SoundEntry entry;
     while (speaker.entries().tryPop(entry)) {
         entries.push_back(entry);
     }
@@ -23,8 +23,8 @@ inline std::vector<platform::SoundEntry> drain(platform::Speaker& speaker) {
 inline constexpr float kHertzTolerance = 0.006F;
 inline constexpr double kSecondsTolerance = 0.00006;
 
-inline void expectEntries(const std::vector<platform::SoundEntry>& actual,
-                          const std::vector<platform::SoundEntry>& expected) {
+inline void expectEntries(const std::vector<machine::SoundEntry>& actual,
+                          const std::vector<machine::SoundEntry>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "entry " << i);
@@ -34,9 +34,9 @@ inline void expectEntries(const std::vector<platform::SoundEntry>& actual,
     }
 }
 
-inline double totalSeconds(const std::vector<platform::SoundEntry>& entries) {
+inline double totalSeconds(const std::vector<machine::SoundEntry>& entries) {
     double total = 0.0;
-    for (const platform::SoundEntry& entry : entries) {
+    for (const machine::SoundEntry& entry : entries) {
         total += entry.soundSeconds + entry.silentSeconds;
     }
     return total;

@@ -9,14 +9,14 @@ namespace {
 
 struct ToneCase {
     const char* name;
-    void (*sound)(platform::Speaker&);
+    void (*sound)(machine::Speaker&);
     double ticks;
 };
 
 class Tone : public testing::TestWithParam<ToneCase> {};
 
 TEST_P(Tone, Queues179HertzForItsClockTicks) {
-    platform::Speaker speaker;
+    machine::Speaker speaker;
     GetParam().sound(speaker);
     const auto queued = effects_test::drain(speaker);
     ASSERT_EQ(queued.size(), 1U);
@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Landing, Tone,
                          [](const testing::TestParamInfo<ToneCase>& tone) { return tone.param.name; });
 
 TEST(Tone, WaitsBehindTheMusicAlreadyQueued) {
-    platform::Speaker speaker;
+    machine::Speaker speaker;
     speaker.queue({440.0F, 1.0, 0.0});
     effects::craterTone(speaker);
     const auto queued = effects_test::drain(speaker);

@@ -12,12 +12,12 @@
 #include "effects/drawing_macro.h"
 #include "effects/music.h"
 #include "game/battle_cycle.h"
-#include "game/battle_state.h"
 #include "game/game_log.h"
 #include "game/start_up.h"
+#include "hosts/headless/headless_host.h"
+#include "machine/machine.h"
 #include "opponent/opponents.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
+#include "records/battle_state.h"
 
 namespace {
 
@@ -27,12 +27,12 @@ namespace {
 constexpr int kComputerLinesPerInput = 32;
 
 // Counts the lines the script types, so that the lines the computer types can be told apart.
-class FuzzHost final : public platform::HeadlessHost {
+class FuzzHost final : public hosts::headless::HeadlessHost {
 public:
     using HeadlessHost::HeadlessHost;
-    std::optional<platform::Key> waitKey(const platform::Screen& screen) override {
-        std::optional<platform::Key> key = HeadlessHost::waitKey(screen);
-        if (key && key->kind == platform::Key::Kind::enter) {
+    std::optional<machine::Key> waitKey(const machine::Screen& screen) override {
+        std::optional<machine::Key> key = HeadlessHost::waitKey(screen);
+        if (key && key->kind == machine::Key::Kind::enter) {
             ++typedLines;
         }
         return key;
@@ -41,9 +41,9 @@ public:
 };
 
 // Ends the run once the computer has typed its share of lines.
-class ComputerBudget final : public platform::LineObserver {
+class ComputerBudget final : public machine::LineObserver {
 public:
-    ComputerBudget(platform::Machine& machine, const FuzzHost& host) : machine_(machine), host_(host) {}
+    ComputerBudget(machine::Machine& machine, const FuzzHost& host) : machine_(machine), host_(host) {}
     void lineEntered(std::string_view /*line*/) override {
         ++lines_;
         if (lines_ - host_.typedLines > kComputerLinesPerInput) {
@@ -52,15 +52,15 @@ public:
     }
 
 private:
-    platform::Machine& machine_;
+    machine::Machine& machine_;
     const FuzzHost& host_;
     int lines_ = 0;
 };
 
 // The records of one run are large; each input gets fresh ones without touching the heap per turn.
 struct Run {
-    game::GameOptions options;
-    game::BattleState state;
+    records::GameOptions options;
+    records::BattleState state;
     effects::MusicState music;
     effects::DrawingState drawing;
 };
@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         script.remove_prefix(2);
     }
     FuzzHost host(script);
-    platform::MachineSettings settings;
+    machine::MachineSettings settings;
     settings.fixedTime = "12:00:07";
-    auto machine = std::make_unique<platform::Machine>(host, settings);
+    auto machine = std::make_unique<machine::Machine>(host, settings);
     machine->speaker.setDevice(&host);
     ComputerBudget budget(*machine, host);
     machine->lineObserver = &budget;

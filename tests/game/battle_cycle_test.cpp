@@ -11,7 +11,7 @@
 #include "game/game_log.h"
 #include "game_rig.h"
 #include "log_reading.h"
-#include "platform/speaker.h"
+#include "machine/speaker.h"
 #include "support/scripted_random.h"
 
 namespace {
@@ -110,12 +110,12 @@ TEST(BattleCycleTest, VaryingWindIsDrawnBeforeEveryTurnAndAZeroIsDrawnAgain) {
 }
 
 // The tones the speaker was given, by their length in clock ticks.
-std::vector<int> toneTicks(platform::Speaker& speaker) {
+std::vector<int> toneTicks(machine::Speaker& speaker) {
     std::vector<int> ticks;
-    platform::SoundEntry entry;
+    machine::SoundEntry entry;
     while (speaker.entries().tryPop(entry)) {
         EXPECT_EQ(entry.frequency, 179.0F);
-        ticks.push_back(static_cast<int>(std::lround(entry.soundSeconds / platform::kClockTickSeconds)));
+        ticks.push_back(static_cast<int>(std::lround(entry.soundSeconds / machine::kClockTickSeconds)));
     }
     return ticks;
 }
@@ -134,9 +134,9 @@ TEST(BattleCycleTest, AGroundHitDigsItsCraterAndThenCountsTheNearMiss) {
     ASSERT_LE(distance, 8.0F);
     const float loss = std::floor(100.0F / (2.0F * distance));
     EXPECT_GT(loss, 0.0F);
-    EXPECT_EQ(game::side(run.rig->state, 1).casualties, loss);
+    EXPECT_EQ(records::side(run.rig->state, 1).casualties, loss);
     // The second turn's desertion came before its entry, which never came.
-    EXPECT_EQ(game::side(run.rig->state, 1).men, 99.0F - loss);
+    EXPECT_EQ(records::side(run.rig->state, 1).men, 99.0F - loss);
     EXPECT_EQ(toneTicks(run.rig->machine.speaker), (std::vector<int>{3, 5})) << "crater, then near miss";
 }
 
@@ -148,7 +148,7 @@ TEST(BattleCycleTest, AGroundHitFarFromBothGunsOnlyDigsACrater) {
     EXPECT_EQ(field(turns[0], "outcome"), "\"groundHit\"");
     const float shellX = std::strtof(field(turns[0], "shellX").c_str(), nullptr);
     ASSERT_GT(std::fabs(shellX - 264.0F), 8.0F);
-    EXPECT_EQ(game::side(run.rig->state, 2).casualties, 0.0F);
+    EXPECT_EQ(records::side(run.rig->state, 2).casualties, 0.0F);
     EXPECT_EQ(toneTicks(run.rig->machine.speaker), (std::vector<int>{3}));
 }
 
@@ -179,7 +179,7 @@ TEST(BattleCycleTest, AnyOtherReplayAnswerStartsANewBattleOpenedByTheSideThatDes
             const std::vector<std::string> turns = events(run.lines, "turn");
             ASSERT_EQ(turns.size(), 2U) << label;
             EXPECT_EQ(field(turns[0], "outcome"), "\"ownGunHit\"") << label;
-            const std::string fired = std::to_string(game::otherSide(shooterBefore));
+            const std::string fired = std::to_string(records::otherSide(shooterBefore));
             EXPECT_EQ(field(turns[0], "shooter"), fired) << label;
             // The side that came down on its own gun opens the next battle, at full strength,
             // in the next battle's wind (0.25 × 100 − 50 = −25).
@@ -197,7 +197,7 @@ TEST(BattleCycleTest, AnyOtherReplayAnswerStartsANewBattleOpenedByTheSideThatDes
 TEST(BattleCycleTest, OwnGunHitEndsTheBattleWithTheBurstAndTheTallyButNoVictoryTune) {
     test_support::ScriptedRandom random(concat(groundDraws(), {0.75F, 0.3F}));
     const CycleRun run = runCycle(std::string(kOwnGun), random, false, 0.0F, 2);
-    const platform::Screen& screen = run.rig->machine.screen;
+    const machine::Screen& screen = run.rig->machine.screen;
     EXPECT_EQ(rowText(screen, 1).substr(0, 34), " CASUALTIES   left= 100  right= 0 ");
     EXPECT_EQ(game_test::countPixels(screen, 2), 321);
     EXPECT_TRUE(run.rig->machine.speaker.entries().empty());

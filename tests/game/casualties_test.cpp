@@ -8,35 +8,35 @@
 #include <string>
 
 #include "game_rig.h"
-#include "platform/rounding.h"
-#include "platform/speaker.h"
+#include "machine/rounding.h"
+#include "machine/speaker.h"
 
 namespace {
 
-using game::side;
 using game_test::makeRig;
 using game_test::padded;
 using game_test::rowText;
+using records::side;
 
 constexpr float kLeftGun = 60.0F;
 constexpr float kRightGun = 240.0F;
 
-game::BattleState battle(int shooter) {
-    game::BattleState state;
-    game::resetBattle(state);
+records::BattleState battle(int shooter) {
+    records::BattleState state;
+    records::resetBattle(state);
     side(state, 1).gunX = kLeftGun;
     side(state, 2).gunX = kRightGun;
     state.shooter = shooter;
     return state;
 }
 
-int queuedTones(const platform::Speaker& speaker) {
+int queuedTones(const machine::Speaker& speaker) {
     return static_cast<int>(speaker.entries().size());
 }
 
 TEST(DesertionTest, EachCompanyLosesOneManAndNoCasualty) {
     for (const int shooter : {1, 2}) {
-        game::BattleState state = battle(shooter);
+        records::BattleState state = battle(shooter);
         side(state, 2).men = 40.0F;
         game::applyDesertion(state);
         EXPECT_EQ(side(state, 1).men, 100.0F);
@@ -70,11 +70,11 @@ TEST(NearMissTest, LossesFollowTheMenLeftAndTheDistance) {
         for (const int shooter : {1, 2}) {
             for (const float direction : {-1.0F, 1.0F}) {
                 auto rig = makeRig("");
-                game::BattleState state = battle(shooter);
-                game::Side& target = side(state, game::otherSide(shooter));
+                records::BattleState state = battle(shooter);
+                records::Side& target = side(state, records::otherSide(shooter));
                 target.men = c.men;
                 target.casualties = 3.0F;
-                game::Shot shot;
+                records::Shot shot;
                 shot.shellX = target.gunX + direction * c.distance;
                 shot.shellY = 40.0F;
                 const std::string label = "men " + std::to_string(c.men) + " d " +
@@ -88,7 +88,7 @@ TEST(NearMissTest, LossesFollowTheMenLeftAndTheDistance) {
                 EXPECT_EQ(side(state, shooter).men, 101.0F) << label << ": the shooter loses nobody";
                 ASSERT_EQ(queuedTones(rig->machine.speaker), c.tone ? 1 : 0) << label;
                 if (c.tone) {
-                    platform::SoundEntry entry;
+                    machine::SoundEntry entry;
                     ASSERT_TRUE(rig->machine.speaker.entries().tryPop(entry));
                     EXPECT_EQ(entry.frequency, 179.0F);
                     EXPECT_NEAR(entry.soundSeconds, 5.0 / 18.2, 1e-6);
@@ -101,8 +101,8 @@ TEST(NearMissTest, LossesFollowTheMenLeftAndTheDistance) {
 TEST(NearMissTest, ALandingNearTheShootersOwnGunCostsNothing) {
     for (const int shooter : {1, 2}) {
         auto rig = makeRig("");
-        game::BattleState state = battle(shooter);
-        game::Shot shot;
+        records::BattleState state = battle(shooter);
+        records::Shot shot;
         shot.shellX = side(state, shooter).gunX + 3.0F;
         EXPECT_FALSE(game::assessNearMiss(rig->machine.speaker, state, shot));
         EXPECT_EQ(side(state, 1).men, 101.0F);
@@ -113,8 +113,8 @@ TEST(NearMissTest, ALandingNearTheShootersOwnGunCostsNothing) {
 
 TEST(NearMissTest, AShellPositionThatIsNoNumberIsNoNearMiss) {
     auto rig = makeRig("");
-    game::BattleState state = battle(1);
-    game::Shot shot;
+    records::BattleState state = battle(1);
+    records::Shot shot;
     shot.shellX = std::nanf("");
     EXPECT_FALSE(game::assessNearMiss(rig->machine.speaker, state, shot));
     EXPECT_EQ(side(state, 2).men, 101.0F);
@@ -122,7 +122,7 @@ TEST(NearMissTest, AShellPositionThatIsNoNumberIsNoNearMiss) {
 }
 
 // Fills text rows 1 to 3 so that the blanking shows.
-void fillPanelRows(platform::Screen& screen) {
+void fillPanelRows(machine::Screen& screen) {
     for (int row = 1; row <= 3; ++row) {
         for (int column = 1; column <= 40; ++column) {
             screen.locate(row, column);
@@ -133,11 +133,11 @@ void fillPanelRows(platform::Screen& screen) {
 
 TEST(EndBattleTest, BlanksThePanelAndShowsTheTallyOnRowOne) {
     auto rig = makeRig("");
-    platform::Screen& screen = rig->machine.screen;
+    machine::Screen& screen = rig->machine.screen;
     screen.setGraphicsMode();
     screen.setColours(1, 1);
     fillPanelRows(screen);
-    game::BattleState state = battle(1);
+    records::BattleState state = battle(1);
     side(state, 1).men = 100.0F;
     side(state, 2).men = 100.0F;
     state.shot.shellX = kRightGun;
@@ -173,7 +173,7 @@ TEST(EndBattleTest, EachEndingChargesTheDestroyedSideAndNamesTheNextOpener) {
     for (const Case& c : cases) {
         auto rig = makeRig("");
         rig->machine.screen.setGraphicsMode();
-        game::BattleState state = battle(c.fired);
+        records::BattleState state = battle(c.fired);
         side(state, 1).men = 37.0F;
         side(state, 1).casualties = 11.0F;
         side(state, 2).men = 8.0F;
@@ -192,7 +192,7 @@ TEST(EndBattleTest, EachEndingChargesTheDestroyedSideAndNamesTheNextOpener) {
         EXPECT_EQ(side(state, 1).men, 37.0F) << label << ": the men stay as they were";
         EXPECT_EQ(side(state, 2).men, 8.0F) << label;
         // Every turn begins with the switch to the other side.
-        EXPECT_EQ(game::otherSide(state.shooter), c.firstShooterNextBattle) << label;
+        EXPECT_EQ(records::otherSide(state.shooter), c.firstShooterNextBattle) << label;
         // The victory tune: three notes and two pauses.
         EXPECT_EQ(queuedTones(rig->machine.speaker), c.victoryTune ? 5 : 0) << label;
         const std::string tally = " CASUALTIES   left= " + std::to_string(static_cast<int>(left)) +
@@ -203,9 +203,9 @@ TEST(EndBattleTest, EachEndingChargesTheDestroyedSideAndNamesTheNextOpener) {
 
 TEST(EndBattleTest, TheBurstStandsWhereTheShellStopped) {
     auto rig = makeRig("");
-    platform::Screen& screen = rig->machine.screen;
+    machine::Screen& screen = rig->machine.screen;
     screen.setGraphicsMode();
-    game::BattleState state = battle(2);
+    records::BattleState state = battle(2);
     state.nearMissKill = 1;
     state.shot.shellX = 100.0F;  // a near-miss kill far from the gun at 60
     state.shot.shellY = 80.0F;
@@ -213,7 +213,7 @@ TEST(EndBattleTest, TheBurstStandsWhereTheShellStopped) {
     // The burst fills the pixel above the impact at (100, 120) and nothing near the left gun.
     EXPECT_EQ(screen.pixel(100, 119), 2);
     EXPECT_EQ(screen.pixel(101, 121), 2);
-    EXPECT_EQ(screen.pixel(platform::nearest(kLeftGun), 130), 0);
+    EXPECT_EQ(screen.pixel(machine::nearest(kLeftGun), 130), 0);
     EXPECT_EQ(game_test::countPixels(screen, 2), 321);
 }
 

@@ -19,22 +19,22 @@
 
 namespace {
 
-using game::side;
 using game_test::field;
 using game_test::items;
 using game_test::LogFile;
+using records::side;
 
-void setTyped(platform::InputText& text, std::string_view typed) {
+void setTyped(machine::InputText& text, std::string_view typed) {
     text.length = typed.size();
     for (std::size_t i = 0; i < typed.size(); ++i) {
         text.chars[i] = typed[i];
     }
 }
 
-game::BattleState sampleState() {
-    game::BattleState state;
-    game::resetBattle(state);
-    for (int x = 1; x <= game::kColumns; ++x) {
+records::BattleState sampleState() {
+    records::BattleState state;
+    records::resetBattle(state);
+    for (int x = 1; x <= records::kColumns; ++x) {
         state.heights[static_cast<std::size_t>(x)] = 15.0F + static_cast<float>(x) / 3.0F;
     }
     side(state, 1).gunX = 47.0F;
@@ -47,7 +47,7 @@ game::BattleState sampleState() {
 TEST(GameLogTest, WithoutAFileNothingIsWritten) {
     const game::GameLog log;
     EXPECT_FALSE(log.enabled());
-    const game::BattleState state = sampleState();
+    const records::BattleState state = sampleState();
     log.battle(state, battlefield::Terrain{});
     log.end(state);
 }
@@ -55,7 +55,7 @@ TEST(GameLogTest, WithoutAFileNothingIsWritten) {
 TEST(GameLogTest, BattleLineHoldsTheDrawsTheBoundsTheGunsAndTheColumnsOneTo320) {
     LogFile file;
     const game::GameLog log(file.file());
-    const game::BattleState state = sampleState();
+    const records::BattleState state = sampleState();
     battlefield::Terrain terrain;
     terrain.leftPlateauEnd = 77;
     terrain.rightPlateauStart = 213;
@@ -87,7 +87,7 @@ TEST(GameLogTest, BattleLineHoldsTheDrawsTheBoundsTheGunsAndTheColumnsOneTo320) 
 TEST(GameLogTest, TurnLineKeepsWhatWasFiredAndWhereTheShellEnded) {
     LogFile file;
     const game::GameLog log(file.file());
-    game::BattleState state = sampleState();
+    records::BattleState state = sampleState();
     side(state, 1).men = 57.0F;
     side(state, 2).men = 56.0F;
     state.wind = -7.0F;
@@ -130,7 +130,7 @@ TEST(GameLogTest, TurnLineKeepsWhatWasFiredAndWhereTheShellEnded) {
 TEST(GameLogTest, NumbersThatAreNotFiniteAreWrittenAsNull) {
     LogFile file;
     const game::GameLog log(file.file());
-    game::BattleState state = sampleState();
+    records::BattleState state = sampleState();
     const game::FiredShot fired = game::firedShot(state);
     state.shot.shellX = std::numeric_limits<float>::quiet_NaN();
     state.shot.shellY = -std::numeric_limits<float>::infinity();
@@ -162,7 +162,7 @@ TEST(GameLogTest, TypedTextIsEscapedSoEveryLineStaysOneJsonObject) {
     for (const Case& c : cases) {
         LogFile file;
         const game::GameLog log(file.file());
-        const game::BattleState state = sampleState();
+        const records::BattleState state = sampleState();
         gunnery::ShotEntry entry;
         setTyped(entry.typedAngle, c.typed);
         setTyped(entry.typedSpeed, "1");
@@ -178,7 +178,7 @@ TEST(GameLogTest, TypedTextIsEscapedSoEveryLineStaysOneJsonObject) {
 TEST(GameLogTest, EndLineHoldsTheTallyAndTheShooterAsTheBattleLeftIt) {
     LogFile file;
     const game::GameLog log(file.file());
-    game::BattleState state = sampleState();
+    records::BattleState state = sampleState();
     side(state, 1).casualties = 4.0F;
     side(state, 2).casualties = 100.0F;
     state.shooter = 1;

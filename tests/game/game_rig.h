@@ -7,32 +7,32 @@
 
 #include "effects/drawing_macro.h"
 #include "effects/music.h"
-#include "game/battle_state.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "hosts/headless/headless_host.h"
+#include "machine/machine.h"
+#include "machine/screen.h"
+#include "records/battle_state.h"
 
 namespace game_test {
 
 struct Rig {
-    explicit Rig(std::string_view script, const platform::MachineSettings& settings = {})
+    explicit Rig(std::string_view script, const machine::MachineSettings& settings = {})
         : host(script), machine(host, settings) {}
 
-    platform::HeadlessHost host;
-    platform::Machine machine;
-    game::GameOptions options;
-    game::BattleState state;
+    hosts::headless::HeadlessHost host;
+    machine::Machine machine;
+    records::GameOptions options;
+    records::BattleState state;
     effects::MusicState music;
     effects::DrawingState drawing;
 };
 
 // The machine is large; tests keep it on the heap.
-inline std::unique_ptr<Rig> makeRig(std::string_view script, const platform::MachineSettings& settings = {}) {
+inline std::unique_ptr<Rig> makeRig(std::string_view script, const machine::MachineSettings& settings = {}) {
     return std::make_unique<Rig>(script, settings);
 }
 
 // Every cell of a text row, as plain characters.
-inline std::string rowText(const platform::Screen& screen, int row) {
+inline std::string rowText(const machine::Screen& screen, int row) {
     std::string text;
     for (int column = 1; column <= screen.textColumns(); ++column) {
         text.push_back(static_cast<char>(screen.characterAt(row, column)));
@@ -47,9 +47,9 @@ inline std::string padded(std::string_view text, int columns) {
     return row;
 }
 
-inline int countPixels(const platform::Screen& screen, int colour) {
+inline int countPixels(const machine::Screen& screen, int colour) {
     int count = 0;
-    for (int y = 0; y < platform::kScreenHeight; ++y) {
+    for (int y = 0; y < machine::kScreenHeight; ++y) {
         for (int x = 0; x < screen.width(); ++x) {
             count += screen.pixel(x, y) == colour ? 1 : 0;
         }

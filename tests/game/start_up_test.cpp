@@ -10,8 +10,8 @@
 #include <string>
 
 #include "game_rig.h"
-#include "platform/random.h"
-#include "platform/screen.h"
+#include "machine/random.h"
+#include "machine/screen.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ using game_test::makeRig;
 using game_test::padded;
 using game_test::rowText;
 
-platform::MachineSettings at(const std::string& time) {
-    platform::MachineSettings settings;
+machine::MachineSettings at(const std::string& time) {
+    machine::MachineSettings settings;
     settings.fixedTime = time;
     return settings;
 }
@@ -48,21 +48,21 @@ TEST(AdapterTest, OnlyBothBitsFourAndFiveMeanMonochrome) {
 }
 
 TEST(StartUpTest, MonochromeAdapterIsRefusedOnTheWideTextScreenAndNothingElseRuns) {
-    platform::MachineSettings settings = at("10:20:37");
+    machine::MachineSettings settings = at("10:20:37");
     settings.monochromeAdapter = true;
     auto rig = makeRig(kSteadyStart, settings);
     game::startUp(rig->machine, rig->options, rig->state, rig->music);
 
     EXPECT_FALSE(rig->machine.running());
-    const platform::Screen& screen = rig->machine.screen;
-    ASSERT_EQ(screen.mode(), platform::ScreenMode::text80);
+    const machine::Screen& screen = rig->machine.screen;
+    ASSERT_EQ(screen.mode(), machine::ScreenMode::text80);
     const std::array<std::string_view, 4> refusal = {
         "HOLD IT!",
         "YOU'RE NOT USING THE COLOR/GRAPHICS MONITOR ADAPTER!",
         "THIS PROGRAM USES GRAPHICS AND REQUIRES THAT ADAPTER.",
         "SORRY,BUT THIS PROGRAM WILL NOT CONTINUE.",
     };
-    for (int row = 1; row <= platform::kTextRows; ++row) {
+    for (int row = 1; row <= machine::kTextRows; ++row) {
         const bool refusalRow = row >= 3 && row <= 6;
         const std::string_view expected = refusalRow ? refusal[static_cast<std::size_t>(row - 3)] : "";
         EXPECT_EQ(rowText(screen, row), padded(expected, 80)) << "row " << row;
@@ -101,8 +101,8 @@ TEST(StartUpTest, InstructionsStandLineByLineAboveThePausePrompt) {
         " If desertion brings your gun company",
         " to less than 5 men, your gun misfires",
     };
-    const platform::Screen& screen = rig->machine.screen;
-    ASSERT_EQ(screen.mode(), platform::ScreenMode::text40);
+    const machine::Screen& screen = rig->machine.screen;
+    ASSERT_EQ(screen.mode(), machine::ScreenMode::text40);
     for (std::size_t line = 0; line < instructions.size(); ++line) {
         EXPECT_EQ(rowText(screen, static_cast<int>(line) + 1), padded(instructions[line], 40))
             << "line " << line + 1;
@@ -116,8 +116,8 @@ TEST(StartUpTest, InstructionsStandLineByLineAboveThePausePrompt) {
 TEST(StartUpTest, BackgroundQuestionStandsOnTheClearedNarrowScreen) {
     auto rig = makeRig("", at("10:20:37"));
     game::startUp(rig->machine, rig->options, rig->state, rig->music);
-    const platform::Screen& screen = rig->machine.screen;
-    EXPECT_EQ(screen.mode(), platform::ScreenMode::text40);
+    const machine::Screen& screen = rig->machine.screen;
+    EXPECT_EQ(screen.mode(), machine::ScreenMode::text40);
     const std::string_view prompt = "A 0=MONOCROME  1=COLOR";
     EXPECT_EQ(rowText(screen, 1).substr(0, prompt.size()), prompt);
     EXPECT_EQ(rowText(screen, 2), padded("", 40));
@@ -126,7 +126,7 @@ TEST(StartUpTest, BackgroundQuestionStandsOnTheClearedNarrowScreen) {
 TEST(StartUpTest, WindQuestionStandsOnRowTwo) {
     auto rig = makeRig("1\n\n", at("10:20:37"));
     game::startUp(rig->machine, rig->options, rig->state, rig->music);
-    const platform::Screen& screen = rig->machine.screen;
+    const machine::Screen& screen = rig->machine.screen;
     const std::string_view prompt = "TYPE Y IF YOU WANT VARYING WIND";
     EXPECT_EQ(rowText(screen, 1), padded("", 40));
     EXPECT_EQ(rowText(screen, 2).substr(0, prompt.size()), prompt);
@@ -157,9 +157,9 @@ TEST(StartUpTest, OnlyAnUpperCaseYFirstMakesTheWindVary) {
 TEST(StartUpTest, DifficultyIsAskedOnTheGraphicsScreenInTheChosenBackground) {
     auto rig = makeRig("1\n\nY\n", at("10:20:37"));  // the keys run out at the difficulty
     game::startUp(rig->machine, rig->options, rig->state, rig->music);
-    const platform::Screen& screen = rig->machine.screen;
-    ASSERT_EQ(screen.mode(), platform::ScreenMode::graphics);
-    EXPECT_EQ(screen.colours()[0], platform::cgaColour(1));
+    const machine::Screen& screen = rig->machine.screen;
+    ASSERT_EQ(screen.mode(), machine::ScreenMode::graphics);
+    EXPECT_EQ(screen.colours()[0], machine::cgaColour(1));
     EXPECT_EQ(rowText(screen, 1), padded("LEVEL OF DIFFICULTY", 40));
     const std::string_view prompt = "     1=EASY,20=DIFFICULT";
     EXPECT_EQ(rowText(screen, 2).substr(0, prompt.size()), prompt);
@@ -185,7 +185,7 @@ TEST(StartUpTest, DifficultyOutsideOneToTwentyIsAskedAgainBelowTheFirstQuestion)
     for (const std::string typed : {"0", "0.99", "20.01", "21", "-3"}) {
         auto rig = makeRig("1\n\nY\n" + typed + "\n", at("10:20:37"));
         game::startUp(rig->machine, rig->options, rig->state, rig->music);
-        const platform::Screen& screen = rig->machine.screen;
+        const machine::Screen& screen = rig->machine.screen;
         EXPECT_EQ(rowText(screen, 1), padded("LEVEL OF DIFFICULTY", 40)) << typed;
         EXPECT_EQ(rowText(screen, 3), padded("LEVEL OF DIFFICULTY", 40)) << typed;
         EXPECT_EQ(rig->state.shooter, 0) << typed << ": start-up waits for a usable level";
@@ -199,7 +199,7 @@ TEST(StartUpTest, DifficultyOutsideOneToTwentyIsAskedAgainBelowTheFirstQuestion)
 
 // The generator as start-up should leave it: seeded with `seed`, one number drawn.
 float nextDrawAfterSeed(int seed, float& firstDraw) {
-    platform::Random reference;
+    machine::Random reference;
     reference.seedRandom(seed);
     firstDraw = reference.randomUnit();
     return reference.randomUnit();
@@ -244,7 +244,7 @@ TEST(StartUpTest, SecondsWithTheSameDigitSumStartTheSameRun) {
 TEST(StartUpTest, CraterStampIsThirteenSquarePixelsOfColourThreeAndTheScreenIsLeftBlank) {
     auto rig = makeRig(kSteadyStart, at("10:20:37"));
     game::startUp(rig->machine, rig->options, rig->state, rig->music);
-    const platform::Image& stamp = rig->state.craterStamp;
+    const machine::Image& stamp = rig->state.craterStamp;
     ASSERT_EQ(stamp.width, 13);
     ASSERT_EQ(stamp.height, 13);
     for (int y = 0; y < 13; ++y) {
@@ -252,9 +252,9 @@ TEST(StartUpTest, CraterStampIsThirteenSquarePixelsOfColourThreeAndTheScreenIsLe
             EXPECT_EQ(stamp.at(x, y), 3) << x << "," << y;
         }
     }
-    const platform::Screen& screen = rig->machine.screen;
-    EXPECT_EQ(screen.mode(), platform::ScreenMode::graphics);
-    EXPECT_EQ(game_test::countPixels(screen, 0), platform::kGraphicsWidth * platform::kScreenHeight);
+    const machine::Screen& screen = rig->machine.screen;
+    EXPECT_EQ(screen.mode(), machine::ScreenMode::graphics);
+    EXPECT_EQ(game_test::countPixels(screen, 0), machine::kGraphicsWidth * machine::kScreenHeight);
 }
 
 TEST(StartUpTest, OpeningTunesAreQueuedInOrderAndLeaveTheirSettings) {
@@ -293,7 +293,7 @@ TEST(StartUpTest, AbsurdBackgroundsAreKeptAndShownAsTheAdapterWould) {
         EXPECT_TRUE(rig->machine.running()) << c.typed;
         EXPECT_EQ(rig->options.backgroundColour, c.kept) << c.typed;
         EXPECT_EQ(rig->options.windSpread, 3.0F) << c.typed << ": the questions go on";
-        EXPECT_EQ(rig->machine.screen.colours()[0], platform::cgaColour(c.shown)) << c.typed;
+        EXPECT_EQ(rig->machine.screen.colours()[0], machine::cgaColour(c.shown)) << c.typed;
         EXPECT_EQ(rig->state.craterStamp.width, 13) << c.typed;
     }
 }

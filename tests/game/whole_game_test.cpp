@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "log_reading.h"
-#include "platform/screen.h"
+#include "machine/screen.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct Picture {
     int height = 0;
     std::vector<std::uint8_t> rgb;
 
-    int count(const platform::Rgb& colour) const {
+    int count(const machine::Rgb& colour) const {
         int n = 0;
         for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
             n += rgb[i] == colour.r && rgb[i + 1] == colour.g && rgb[i + 2] == colour.b ? 1 : 0;
@@ -193,7 +193,7 @@ void expectTallyAndQuestion(const GameRun& run, const std::array<float, 2>& casu
 void expectOneWholeBurst(const GameRun& run, int background) {
     ASSERT_EQ(run.picture.width, 320);
     ASSERT_EQ(run.picture.height, 200);
-    platform::Screen screen;
+    machine::Screen screen;
     screen.setGraphicsMode();
     screen.setColours(background, 1);
     EXPECT_EQ(run.picture.count(screen.colours()[2]), 321);

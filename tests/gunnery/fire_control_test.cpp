@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
+#include "hosts/headless/headless_host.h"
+#include "machine/machine.h"
 
 namespace {
 
-std::string rowText(const platform::Screen& screen, int row, int first = 1, int last = 40) {
+std::string rowText(const machine::Screen& screen, int row, int first = 1, int last = 40) {
     std::string text;
     for (int column = first; column <= last; ++column) {
         text += static_cast<char>(screen.characterAt(row, column));
@@ -22,16 +22,16 @@ std::string rowText(const platform::Screen& screen, int row, int first = 1, int 
     return text;
 }
 
-void fillRows(platform::Screen& screen, int firstRow, int lastRow) {
+void fillRows(machine::Screen& screen, int firstRow, int lastRow) {
     for (int row = firstRow; row <= lastRow; ++row) {
         screen.locate(row, 1);
         screen.printText(std::string(40, 'X'), false);
     }
 }
 
-game::BattleState panelState() {
-    game::BattleState state;
-    game::resetBattle(state);
+records::BattleState panelState() {
+    records::BattleState state;
+    records::resetBattle(state);
     return state;
 }
 
@@ -52,22 +52,22 @@ class PanelLayout : public testing::TestWithParam<PanelCase> {};
 
 TEST_P(PanelLayout, PrintsEveryItemInItsPlaceAndNothingElse) {
     const PanelCase& c = GetParam();
-    platform::HeadlessHost host("");
-    platform::Machine machine(host);
+    hosts::headless::HeadlessHost host("");
+    machine::Machine machine(host);
     machine.screen.setGraphicsMode();
     fillRows(machine.screen, 1, 3);
 
-    game::BattleState state = panelState();
-    game::side(state, 1).men = 87;
-    game::side(state, 2).men = 100;
+    records::BattleState state = panelState();
+    records::side(state, 1).men = 87;
+    records::side(state, 2).men = 100;
     state.wind = c.wind;
     state.windArrow = c.arrow;
     state.shooter = c.shooter;
-    game::side(state, c.shooter).lastAngle = c.lastAngle;
-    game::side(state, c.shooter).lastSpeed = c.lastSpeed;
+    records::side(state, c.shooter).lastAngle = c.lastAngle;
+    records::side(state, c.shooter).lastSpeed = c.lastSpeed;
     // The other side's last entry must not be shown on this turn.
-    game::side(state, game::otherSide(c.shooter)).lastAngle = 11;
-    game::side(state, game::otherSide(c.shooter)).lastSpeed = 22;
+    records::side(state, records::otherSide(c.shooter)).lastAngle = 11;
+    records::side(state, records::otherSide(c.shooter)).lastSpeed = 22;
 
     gunnery::showPanel(machine.screen, state);
 
@@ -95,12 +95,12 @@ INSTANTIATE_TEST_SUITE_P(Turns, PanelLayout,
                                                     "XXXXXXXXXXXXX 87X 7XmphXXX 30,250XXX100X",
                                                     "XXXXXXXXXXX        \x1a     XXXXXXXXXXXXXXX"}}));
 
-game::BattleState entryState(int shooter, float men) {
-    game::BattleState state = panelState();
+records::BattleState entryState(int shooter, float men) {
+    records::BattleState state = panelState();
     state.shooter = shooter;
-    game::side(state, shooter).men = men;
-    game::side(state, shooter).lastAngle = 12.0F;
-    game::side(state, shooter).lastSpeed = 34.0F;
+    records::side(state, shooter).men = men;
+    records::side(state, shooter).lastAngle = 12.0F;
+    records::side(state, shooter).lastSpeed = 34.0F;
     state.wind = -7.0F;
     state.windArrow = 27;
     return state;
@@ -127,14 +127,14 @@ class ShotEntryTable : public testing::TestWithParam<EntryCase> {};
 
 TEST_P(ShotEntryTable, StoresConvertsAndMisfires) {
     const EntryCase& c = GetParam();
-    platform::HeadlessHost host(c.script);
-    platform::Machine machine(host);
+    hosts::headless::HeadlessHost host(c.script);
+    machine::Machine machine(host);
     machine.screen.setGraphicsMode();
-    game::BattleState state = entryState(c.shooter, c.men);
+    records::BattleState state = entryState(c.shooter, c.men);
 
     const gunnery::ShotEntry entry = gunnery::enterShot(machine, state);
 
-    const game::Side& shooter = game::side(state, c.shooter);
+    const records::Side& shooter = records::side(state, c.shooter);
     EXPECT_EQ(shooter.lastAngle, c.lastAngle);
     EXPECT_EQ(shooter.lastSpeed, c.lastSpeed);
     EXPECT_FLOAT_EQ(entry.launchAngle, c.launchAngle);
@@ -143,7 +143,7 @@ TEST_P(ShotEntryTable, StoresConvertsAndMisfires) {
     EXPECT_EQ(state.windArrow, 27) << "the arrow keeps the drawn wind's direction";
     EXPECT_EQ(entry.typedAngle.view(), c.typedAngle);
     EXPECT_EQ(entry.typedSpeed.view(), c.typedSpeed);
-    const game::Side& other = game::side(state, game::otherSide(c.shooter));
+    const records::Side& other = records::side(state, records::otherSide(c.shooter));
     EXPECT_EQ(other.lastAngle, 0.0F);
     EXPECT_EQ(other.lastSpeed, 0.0F);
 }
@@ -174,16 +174,16 @@ INSTANTIATE_TEST_SUITE_P(
 class UnusableEntry : public testing::TestWithParam<std::string_view> {};
 
 TEST_P(UnusableEntry, KeepsTheLastEntryAndReturnsZerosWhenTheProgramEnds) {
-    platform::HeadlessHost host(GetParam());  // the keys run out while the entry is asked again
-    platform::Machine machine(host);
+    hosts::headless::HeadlessHost host(GetParam());  // the keys run out while the entry is asked again
+    machine::Machine machine(host);
     machine.screen.setGraphicsMode();
-    game::BattleState state = entryState(1, 100);
+    records::BattleState state = entryState(1, 100);
 
     const gunnery::ShotEntry entry = gunnery::enterShot(machine, state);
 
     EXPECT_FALSE(machine.running());
-    EXPECT_EQ(game::side(state, 1).lastAngle, 12.0F);
-    EXPECT_EQ(game::side(state, 1).lastSpeed, 34.0F);
+    EXPECT_EQ(records::side(state, 1).lastAngle, 12.0F);
+    EXPECT_EQ(records::side(state, 1).lastSpeed, 34.0F);
     EXPECT_EQ(entry.launchAngle, 0.0F);
     EXPECT_EQ(entry.launchSpeed, 0.0F);
     EXPECT_EQ(state.wind, -7.0F);
@@ -193,11 +193,11 @@ INSTANTIATE_TEST_SUITE_P(Entries, UnusableEntry,
                          testing::Values("0,100", "45,0", "A45,100", "45,", ",", "-0,100", ".,5"));
 
 TEST(ShotEntry, AskingAgainBlanksTheElevenColumnsOfTheEntry) {
-    platform::HeadlessHost host("0,123456789\n45,100");
-    platform::Machine machine(host);
+    hosts::headless::HeadlessHost host("0,123456789\n45,100");
+    machine::Machine machine(host);
     machine.screen.setGraphicsMode();
     fillRows(machine.screen, 3, 3);
-    game::BattleState state = entryState(1, 100);
+    records::BattleState state = entryState(1, 100);
 
     gunnery::enterShot(machine, state);
 
@@ -205,11 +205,11 @@ TEST(ShotEntry, AskingAgainBlanksTheElevenColumnsOfTheEntry) {
 }
 
 TEST(ShotEntry, SideTwoTypesFromColumnTwentySix) {
-    platform::HeadlessHost host("45,100");
-    platform::Machine machine(host);
+    hosts::headless::HeadlessHost host("45,100");
+    machine::Machine machine(host);
     machine.screen.setGraphicsMode();
     fillRows(machine.screen, 3, 3);
-    game::BattleState state = entryState(2, 100);
+    records::BattleState state = entryState(2, 100);
 
     gunnery::enterShot(machine, state);
 
@@ -217,23 +217,23 @@ TEST(ShotEntry, SideTwoTypesFromColumnTwentySix) {
 }
 
 TEST(ShotEntry, ReturnsAtOnceWhenTheProgramHasEnded) {
-    platform::HeadlessHost host("45,100");
-    platform::Machine machine(host);
+    hosts::headless::HeadlessHost host("45,100");
+    machine::Machine machine(host);
     machine.endProgram();
-    game::BattleState state = entryState(1, 100);
+    records::BattleState state = entryState(1, 100);
 
     const gunnery::ShotEntry entry = gunnery::enterShot(machine, state);
 
     EXPECT_EQ(entry.launchAngle, 0.0F);
     EXPECT_EQ(entry.launchSpeed, 0.0F);
-    EXPECT_EQ(game::side(state, 1).lastAngle, 12.0F);
+    EXPECT_EQ(records::side(state, 1).lastAngle, 12.0F);
 }
 
 TEST(ShotEntry, TheNextPanelShowsTheStoredEntryRounded) {
-    platform::HeadlessHost host("45.5,99.4");
-    platform::Machine machine(host);
+    hosts::headless::HeadlessHost host("45.5,99.4");
+    machine::Machine machine(host);
     machine.screen.setGraphicsMode();
-    game::BattleState state = entryState(1, 100);
+    records::BattleState state = entryState(1, 100);
 
     gunnery::enterShot(machine, state);
     gunnery::showPanel(machine.screen, state);

@@ -16,18 +16,18 @@
 
 #include "gunnery/fire_control.h"
 #include "gunnery/shell_step.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
+#include "hosts/headless/headless_host.h"
+#include "machine/machine.h"
 #include "support/level_ground.h"
 
 namespace {
 
 using gunnery::ShotOutcome;
 
-int pixelsOfColour(const platform::Screen& screen, int colour) {
+int pixelsOfColour(const machine::Screen& screen, int colour) {
     int count = 0;
-    for (int y = 0; y < platform::kScreenHeight; ++y) {
-        for (int x = 0; x < platform::kGraphicsWidth; ++x) {
+    for (int y = 0; y < machine::kScreenHeight; ++y) {
+        for (int x = 0; x < machine::kGraphicsWidth; ++x) {
             count += screen.pixel(x, y) == colour ? 1 : 0;
         }
     }
@@ -36,13 +36,13 @@ int pixelsOfColour(const platform::Screen& screen, int colour) {
 
 // Counts the frames of an animation and checks that each shows exactly one shell dot; can end
 // the program after a number of frames, as a closed window does.
-class FrameHost : public platform::Host {
+class FrameHost : public machine::Host {
 public:
     explicit FrameHost(int framesBeforeClosing = std::numeric_limits<int>::max())
         : framesBeforeClosing_(framesBeforeClosing) {}
 
-    std::optional<platform::Key> waitKey(const platform::Screen&) override { return std::nullopt; }
-    bool animationFrame(const platform::Screen& screen) override {
+    std::optional<machine::Key> waitKey(const machine::Screen&) override { return std::nullopt; }
+    bool animationFrame(const machine::Screen& screen) override {
         ++frames;
         if (pixelsOfColour(screen, 3) != 1) {
             ++framesWithoutOneDot;
@@ -58,8 +58,8 @@ private:
 };
 
 struct FlightMachine {
-    explicit FlightMachine(platform::Host& host) : machine(host) { machine.screen.setGraphicsMode(); }
-    platform::Machine machine;
+    explicit FlightMachine(machine::Host& host) : machine(host) { machine.screen.setGraphicsMode(); }
+    machine::Machine machine;
 };
 
 struct WorkedCase {
@@ -79,9 +79,9 @@ class WorkedFlight : public testing::TestWithParam<WorkedCase> {};
 
 TEST_P(WorkedFlight, LandsWhereTheNumbersSay) {
     const WorkedCase& c = GetParam();
-    platform::HeadlessHost host("");
+    hosts::headless::HeadlessHost host("");
     FlightMachine m(host);
-    game::BattleState state = test_support::levelGround(c.shooter, c.ownGunX, c.enemyGunX, c.wind);
+    records::BattleState state = test_support::levelGround(c.shooter, c.ownGunX, c.enemyGunX, c.wind);
 
     EXPECT_EQ(gunnery::flyShell(m.machine, state, c.launchAngle, 10.0F), ShotOutcome::groundHit);
     EXPECT_NEAR(state.shot.t, 17.7F, 1e-3F) << "the 59th step";
@@ -97,10 +97,10 @@ INSTANTIATE_TEST_SUITE_P(LevelGround, WorkedFlight,
 
 TEST(Flight, TheMisfireShotDestroysItsOwnGunAtTheSecondStep) {
     for (const int shooter : {1, 2}) {
-        platform::HeadlessHost host("");
+        hosts::headless::HeadlessHost host("");
         FlightMachine m(host);
         const float gunX = shooter == 1 ? 60.0F : 240.0F;
-        game::BattleState state =
+        records::BattleState state =
             test_support::levelGround(shooter, gunX, shooter == 1 ? 240.0F : 60.0F, 1.0F);
         const float launchAngle = shooter == 1 ? 0.0F : -0.0F;
 
@@ -112,9 +112,9 @@ TEST(Flight, TheMisfireShotDestroysItsOwnGunAtTheSecondStep) {
 }
 
 TEST(Flight, ALandingAtTheFirstStepFliesOnToTheSecond) {
-    platform::HeadlessHost host("");
+    hosts::headless::HeadlessHost host("");
     FlightMachine m(host);
-    game::BattleState state = test_support::levelGround(1, 50.0F, 299.0F, 5.0F);
+    records::BattleState state = test_support::levelGround(1, 50.0F, 299.0F, 5.0F);
 
     // Fired downward to the right: below the ground at once, well away from the gun.
     EXPECT_EQ(gunnery::flyShell(m.machine, state, 135.0F, 20.0F), ShotOutcome::groundHit);
@@ -136,9 +136,9 @@ class StraightUp : public testing::TestWithParam<StraightUpCase> {};
 
 TEST_P(StraightUp, ComesDownBesideItsOwnGun) {
     const StraightUpCase& c = GetParam();
-    platform::HeadlessHost host("");
+    hosts::headless::HeadlessHost host("");
     FlightMachine m(host);
-    game::BattleState state = test_support::levelGround(1, 100.0F, 250.0F, c.wind);
+    records::BattleState state = test_support::levelGround(1, 100.0F, 250.0F, c.wind);
 
     EXPECT_EQ(gunnery::flyShell(m.machine, state, 0.0F, 5.0F), c.outcome);
     EXPECT_GT(state.shot.t, 10.0F);
@@ -151,11 +151,11 @@ INSTANTIATE_TEST_SUITE_P(Winds, StraightUp,
                                          StraightUpCase{-5.0F, ShotOutcome::groundHit}));
 
 TEST(Flight, AShellLeavingAtItsFirstStepDrawsNothing) {
-    platform::HeadlessHost host("");
+    hosts::headless::HeadlessHost host("");
     FlightMachine m(host);
     m.machine.screen.movePen(0, 0);
     m.machine.screen.filledBoxTo(319, 199, 1);
-    game::BattleState state = test_support::levelGround(1, 20.0F, 250.0F, 5.0F);
+    records::BattleState state = test_support::levelGround(1, 20.0F, 250.0F, 5.0F);
 
     EXPECT_EQ(gunnery::flyShell(m.machine, state, -90.0F, 100.0F), ShotOutcome::leftScreen);
     EXPECT_EQ(state.shot.t, 0.3F);
@@ -166,7 +166,7 @@ TEST(Flight, AShellLeavingAtItsFirstStepDrawsNothing) {
 TEST(Flight, NoDotRemainsAfterAShellLeavesTheScreen) {
     FrameHost host;
     FlightMachine m(host);
-    game::BattleState state = test_support::levelGround(1, 250.0F, 20.0F, 5.0F);
+    records::BattleState state = test_support::levelGround(1, 250.0F, 20.0F, 5.0F);
 
     EXPECT_EQ(gunnery::flyShell(m.machine, state, 45.0F, 10.0F), ShotOutcome::leftScreen);
     EXPECT_GT(state.shot.shellX, 320.0F);
@@ -178,13 +178,13 @@ TEST(Flight, NoDotRemainsAfterAShellLeavesTheScreen) {
 TEST(Flight, AShellAboveTheTopIsNeitherDrawnNorPacedAndFliesOn) {
     FrameHost host;
     FlightMachine m(host);
-    game::BattleState state = test_support::levelGround(1, 50.0F, 299.0F, -1.0F);
+    records::BattleState state = test_support::levelGround(1, 50.0F, 299.0F, -1.0F);
     const float launchAngle = 5.0F;
     const float launchSpeed = 20.0F;  // rises to about 278 pixels, 78 above the top
 
     const ShotOutcome outcome = gunnery::flyShell(m.machine, state, launchAngle, launchSpeed);
 
-    game::Shot shot;
+    records::Shot shot;
     gunnery::launchShell(shot, state.heights, 50.0F, launchAngle, launchSpeed);
     int steps = 0;
     int stepsAboveTheTop = 0;
@@ -204,8 +204,8 @@ TEST(Flight, AShellAboveTheTopIsNeitherDrawnNorPacedAndFliesOn) {
 TEST(Flight, AClosedWindowFinishesTheFlightOnTheSamePathUnpaced) {
     FrameHost host(3);
     FlightMachine m(host);
-    game::BattleState state = test_support::levelGround(1, 50.0F, 299.0F, 5.0F);
-    game::Shot expected;
+    records::BattleState state = test_support::levelGround(1, 50.0F, 299.0F, 5.0F);
+    records::Shot expected;
     const ShotOutcome expectedOutcome = gunnery::simulateFlight(state, 45.0F, 10.0F, expected);
 
     EXPECT_EQ(gunnery::flyShell(m.machine, state, 45.0F, 10.0F), expectedOutcome);
@@ -219,11 +219,11 @@ TEST(Flight, AClosedWindowFinishesTheFlightOnTheSamePathUnpaced) {
 class AbsurdEntry : public testing::TestWithParam<std::string_view> {};
 
 TEST_P(AbsurdEntry, EndsTheFlightAtOnceWithoutDrawing) {
-    platform::HeadlessHost host(GetParam());
+    hosts::headless::HeadlessHost host(GetParam());
     FlightMachine m(host);
     m.machine.screen.movePen(0, 0);
     m.machine.screen.filledBoxTo(319, 199, 1);
-    game::BattleState state = test_support::levelGround(1, 50.0F, 250.0F, 5.0F);
+    records::BattleState state = test_support::levelGround(1, 50.0F, 250.0F, 5.0F);
     const gunnery::ShotEntry entry = gunnery::enterShot(m.machine, state);
     m.machine.screen.movePen(0, 0);
     m.machine.screen.filledBoxTo(319, 199, 1);
@@ -239,9 +239,9 @@ INSTANTIATE_TEST_SUITE_P(Entries, AbsurdEntry,
                                          "90,1E39", "1E39,100", "-1E39,100"));
 
 TEST(Flight, AHeightBeyondAllNumbersEndsTheFlight) {
-    platform::HeadlessHost host("");
+    hosts::headless::HeadlessHost host("");
     FlightMachine m(host);
-    game::BattleState state = test_support::levelGround(1, 50.0F, 250.0F, 5.0F);
+    records::BattleState state = test_support::levelGround(1, 50.0F, 250.0F, 5.0F);
 
     // Straight up at an enormous but finite speed: the height overflows long before the
     // wind carries the shell off the side of the screen.
@@ -265,22 +265,22 @@ TEST(Flight, AgreesToTheLastBitWithTheFlightWorkedOutWithoutDrawing) {
                                             -std::numeric_limits<float>::infinity(),
                                             std::numeric_limits<float>::quiet_NaN(),
                                             3.0e-39F};
-    platform::HeadlessHost host("");
+    hosts::headless::HeadlessHost host("");
     FlightMachine m(host);
     int landings = 0;
-    game::Shot carried;  // each flight starts where the one before ended
+    records::Shot carried;  // each flight starts where the one before ended
     for (int entry = 0; entry < 3000; ++entry) {
-        game::BattleState state;
-        game::resetBattle(state);
+        records::BattleState state;
+        records::resetBattle(state);
         const float hill = unit(generator) * 120.0F + 10.0F;
-        for (int column = 1; column <= game::kColumns; ++column) {
+        for (int column = 1; column <= records::kColumns; ++column) {
             const float x = static_cast<float>(column) / 320.0F;
             state.heights[static_cast<std::size_t>(column)] =
                 hill * std::sin(x * 3.14159F) + unit(generator) * 3.0F + 5.0F;
         }
         state.shooter = entry % 2 + 1;
-        game::side(state, 1).gunX = std::floor(20.0F + unit(generator) * 91.0F);
-        game::side(state, 2).gunX = std::floor(198.0F + unit(generator) * 101.0F);
+        records::side(state, 1).gunX = std::floor(20.0F + unit(generator) * 91.0F);
+        records::side(state, 2).gunX = std::floor(198.0F + unit(generator) * 101.0F);
         state.wind = std::floor(unit(generator) * 139.0F) - 70.0F;
         if (state.wind == 0.0F) {
             state.wind = 1.0F;
@@ -290,12 +290,12 @@ TEST(Flight, AgreesToTheLastBitWithTheFlightWorkedOutWithoutDrawing) {
                                                   : unit(generator) * 30.0F - 2.0F;
 
         state.shot = carried;
-        game::Shot worked = carried;
+        records::Shot worked = carried;
         const ShotOutcome expected = gunnery::simulateFlight(state, launchAngle, launchSpeed, worked);
         const ShotOutcome drawn = gunnery::flyShell(m.machine, state, launchAngle, launchSpeed);
 
         ASSERT_EQ(drawn, expected) << "entry " << entry;
-        const game::Shot& shot = state.shot;
+        const records::Shot& shot = state.shot;
         ASSERT_EQ(bitsOf(shot.x0), bitsOf(worked.x0));
         ASSERT_EQ(bitsOf(shot.y0), bitsOf(worked.y0));
         ASSERT_EQ(bitsOf(shot.vx), bitsOf(worked.vx)) << "entry " << entry;

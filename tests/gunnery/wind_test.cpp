@@ -7,13 +7,13 @@
 #include <set>
 #include <vector>
 
-#include "platform/random.h"
+#include "machine/random.h"
 #include "support/scripted_random.h"
 
 namespace {
 
-using game::BattleState;
-using game::GameOptions;
+using records::BattleState;
+using records::GameOptions;
 using test_support::ScriptedRandom;
 
 constexpr std::uint8_t kLeft = 27;
@@ -105,7 +105,7 @@ TEST(TurnWind, RangesOverManyDrawsOfTheGameGenerator) {
         int lowest;
         int highest;
     };
-    platform::Random random;
+    machine::Random random;
     random.seedRandom(777);
     for (const Case c : {Case{20.0F, 0.5F, -20, 20}, Case{1.0F, -0.5F, -2, -1}, Case{20.0F, -50.0F, -70, -31},
                          Case{20.0F, 49.99F, 29, 69}, Case{7.5F, 0.0F, -8, 7}}) {

@@ -14,9 +14,9 @@
 #include "battlefield/terrain.h"
 #include "gunnery/fire_control.h"
 #include "gunnery/flight.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/random.h"
+#include "hosts/headless/headless_host.h"
+#include "machine/machine.h"
+#include "machine/random.h"
 #include "support/level_ground.h"
 
 namespace {
@@ -28,7 +28,7 @@ std::uint32_t bitsOf(float value) {
     return std::bit_cast<std::uint32_t>(value);
 }
 
-void expectSameShot(const game::Shot& drawn, const game::Shot& worked, const std::string& what) {
+void expectSameShot(const records::Shot& drawn, const records::Shot& worked, const std::string& what) {
     EXPECT_EQ(bitsOf(drawn.x0), bitsOf(worked.x0)) << what;
     EXPECT_EQ(bitsOf(drawn.y0), bitsOf(worked.y0)) << what;
     EXPECT_EQ(bitsOf(drawn.vx), bitsOf(worked.vx)) << what;
@@ -47,15 +47,15 @@ TEST(Aiming, WorkedFlightsAgreeToTheLastBitWithTheDrawnFlight) {
     std::uniform_int_distribution<int> angles(-300, 1800);  // away from the enemy and downward too
     std::uniform_int_distribution<int> speeds(1, 4000);
     std::uniform_int_distribution<int> winds(-70, 69);
-    platform::Random terrainRandom;
+    machine::Random terrainRandom;
     terrainRandom.seedRandom(77);
-    std::vector<game::BattleState> turns(kEntries);
+    std::vector<records::BattleState> turns(kEntries);
     std::vector<Entry> entries;
     std::string script;
     for (int i = 0; i < kEntries; ++i) {
-        game::BattleState& turn = turns[static_cast<std::size_t>(i)];
+        records::BattleState& turn = turns[static_cast<std::size_t>(i)];
         if (i % 100 == 0) {
-            game::resetBattle(turn);
+            records::resetBattle(turn);
             battlefield::generateTerrain(turn, terrainRandom);
         } else {
             turn = turns[static_cast<std::size_t>(i - 1)];
@@ -68,25 +68,26 @@ TEST(Aiming, WorkedFlightsAgreeToTheLastBitWithTheDrawnFlight) {
         if (i % 20 == 0) {
             entry = Entry{900, 1 + entry.speedTenths % 60};
         } else if (i % 50 == 25) {
-            entry = opponent::nearestEntry(turn, game::side(turn, game::otherSide(turn.shooter)).gunX).entry;
+            entry = opponent::nearestEntry(turn, records::side(turn, records::otherSide(turn.shooter)).gunX)
+                        .entry;
         }
         entries.push_back(entry);
         script += std::string(opponent::entryText(entry).view()) + "\n";
     }
-    platform::HeadlessHost host(script);
-    platform::Machine machine(host);
+    hosts::headless::HeadlessHost host(script);
+    machine::Machine machine(host);
     machine.screen.setGraphicsMode();
-    game::BattleState state;
+    records::BattleState state;
     int outcomes[4] = {};
     for (int i = 0; i < kEntries; ++i) {
-        const game::Shot lastFlight = state.shot;
+        const records::Shot lastFlight = state.shot;
         state = turns[static_cast<std::size_t>(i)];
         state.shot = lastFlight;
         const Entry& entry = entries[static_cast<std::size_t>(i)];
         const std::string what =
             "entry " + std::to_string(i) + ": " + std::string(opponent::entryText(entry).view());
 
-        game::Shot worked = state.shot;
+        records::Shot worked = state.shot;
         const ShotOutcome expected = opponent::simulateEntry(state, entry, worked);
         const gunnery::ShotEntry typed = gunnery::enterShot(machine, state);
         const ShotOutcome drawn = gunnery::flyShell(machine, state, typed.launchAngle, typed.launchSpeed);
@@ -116,10 +117,10 @@ class Search : public testing::TestWithParam<AimCase> {};
 
 TEST_P(Search, LandsOnTheAskedColumn) {
     const AimCase& c = GetParam();
-    const game::BattleState state = test_support::levelGround(c.shooter, c.ownGunX, c.enemyGunX, c.wind);
+    const records::BattleState state = test_support::levelGround(c.shooter, c.ownGunX, c.enemyGunX, c.wind);
     const opponent::AimResult aim = opponent::nearestEntry(state, c.aimX);
 
-    game::Shot shot = state.shot;
+    records::Shot shot = state.shot;
     const ShotOutcome outcome = opponent::simulateEntry(state, aim.entry, shot);
     EXPECT_EQ(outcome, aim.outcome);
     EXPECT_EQ(bitsOf(shot.shellX), bitsOf(aim.landingX));
@@ -145,7 +146,7 @@ TEST(Aiming, NeverChoosesALandingBesideItsOwnGun) {
     for (const int shooter : {1, 2}) {
         const float ownGunX = shooter == 1 ? 60.0F : 260.0F;
         for (const float wind : {-60.0F, -3.0F, 1.0F, 45.0F}) {
-            const game::BattleState state =
+            const records::BattleState state =
                 test_support::levelGround(shooter, ownGunX, shooter == 1 ? 260.0F : 60.0F, wind);
             const opponent::AimResult aim = opponent::nearestEntry(state, ownGunX);
             EXPECT_EQ(aim.outcome, ShotOutcome::groundHit) << shooter << " " << wind;

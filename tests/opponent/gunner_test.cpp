@@ -10,22 +10,22 @@
 
 #include "battlefield/terrain.h"
 #include "gunnery/wind.h"
+#include "machine/random.h"
 #include "opponent/aiming.h"
-#include "platform/random.h"
 
 namespace {
 
 using gunnery::ShotOutcome;
 
 // A new battle on generated ground under a steady wind, as the game sets one up.
-game::BattleState newBattle(int seed) {
-    platform::Random random;
+records::BattleState newBattle(int seed) {
+    machine::Random random;
     random.seedRandom(seed);
-    game::BattleState state;
-    game::resetBattle(state);
+    records::BattleState state;
+    records::resetBattle(state);
     battlefield::generateTerrain(state, random);
     gunnery::drawBaseWind(state, random);
-    gunnery::drawWind(game::GameOptions{}, state, random);
+    gunnery::drawWind(records::GameOptions{}, state, random);
     state.shooter = 1 + seed % 2;
     return state;
 }
@@ -37,17 +37,17 @@ struct Duel {
 
 // One gunner fires at the enemy gun until it hits, as the panel would take its entries.
 Duel fireUntilHit(int skill, int seed, int shotsAllowed) {
-    game::BattleState state = newBattle(seed);
+    records::BattleState state = newBattle(seed);
     opponent::Gunner gunner =
         opponent::makeGunner(skill, state.shooter, "12:34:" + std::to_string(10 + seed % 50));
-    const float enemyGunX = game::side(state, game::otherSide(state.shooter)).gunX;
+    const float enemyGunX = records::side(state, records::otherSide(state.shooter)).gunX;
     Duel duel;
     for (int shot = 1; shot <= shotsAllowed; ++shot) {
         const opponent::Entry entry = opponent::chooseEntry(gunner, state);
         EXPECT_GT(entry.angleTenths, 0);
         EXPECT_GT(entry.speedTenths, 0);
-        game::side(state, state.shooter).lastAngle = static_cast<float>(entry.angleTenths) / 10.0F;
-        game::side(state, state.shooter).lastSpeed = static_cast<float>(entry.speedTenths) / 10.0F;
+        records::side(state, state.shooter).lastAngle = static_cast<float>(entry.angleTenths) / 10.0F;
+        records::side(state, state.shooter).lastSpeed = static_cast<float>(entry.speedTenths) / 10.0F;
         const ShotOutcome outcome = opponent::simulateEntry(state, entry, state.shot);
         EXPECT_NE(outcome, ShotOutcome::ownGunHit);
         EXPECT_EQ(opponent::lastShot(gunner).landingX, state.shot.shellX)
@@ -124,22 +124,22 @@ TEST(Gunner, SkillsInBetweenTakeMoreShotsTheLowerTheSkill) {
 
 // What it learnt of one battle's ground is forgotten in the next: the side's panel shows 0,0.
 TEST(Gunner, StartsEveryBattleWithAFirstShot) {
-    game::BattleState state = newBattle(3);
+    records::BattleState state = newBattle(3);
     opponent::Gunner gunner = opponent::makeGunner(1, state.shooter, "08:00:00");
-    const float enemyGunX = game::side(state, game::otherSide(state.shooter)).gunX;
+    const float enemyGunX = records::side(state, records::otherSide(state.shooter)).gunX;
     for (int shot = 0; shot < 8; ++shot) {
         const opponent::Entry entry = opponent::chooseEntry(gunner, state);
-        game::side(state, state.shooter).lastAngle = static_cast<float>(entry.angleTenths) / 10.0F;
-        game::side(state, state.shooter).lastSpeed = static_cast<float>(entry.speedTenths) / 10.0F;
+        records::side(state, state.shooter).lastAngle = static_cast<float>(entry.angleTenths) / 10.0F;
+        records::side(state, state.shooter).lastSpeed = static_cast<float>(entry.speedTenths) / 10.0F;
         opponent::simulateEntry(state, entry, state.shot);
     }
     EXPECT_EQ(gunner.shotsFired, 8);
     EXPECT_LT(std::abs(opponent::lastShot(gunner).aimX - enemyGunX), 20.0F) << "it had closed in";
 
-    game::side(state, 1).lastAngle = 0.0F;
-    game::side(state, 1).lastSpeed = 0.0F;
-    game::side(state, 2).lastAngle = 0.0F;
-    game::side(state, 2).lastSpeed = 0.0F;
+    records::side(state, 1).lastAngle = 0.0F;
+    records::side(state, 1).lastSpeed = 0.0F;
+    records::side(state, 2).lastAngle = 0.0F;
+    records::side(state, 2).lastSpeed = 0.0F;
     opponent::chooseEntry(gunner, state);
     EXPECT_EQ(gunner.shotsFired, 1);
     EXPECT_GE(std::abs(opponent::lastShot(gunner).aimX - enemyGunX), 40.0F)
@@ -148,7 +148,7 @@ TEST(Gunner, StartsEveryBattleWithAFirstShot) {
 
 // The same run's time of day and side give the same entries; the other side errs otherwise.
 TEST(Gunner, ItsErrorsFollowTheTimeOfDayAndTheSide) {
-    const game::BattleState state = newBattle(8);
+    const records::BattleState state = newBattle(8);
     const auto firstAim = [&](int side, const char* time) {
         opponent::Gunner gunner = opponent::makeGunner(2, side, time);
         opponent::chooseEntry(gunner, state);

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "gunnery/fire_control.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/number_text.h"
+#include "hosts/headless/headless_host.h"
+#include "machine/machine.h"
+#include "machine/number_text.h"
 
 namespace {
 
@@ -46,11 +46,11 @@ TEST(TypedEntry, ThePanelMakesTheSameLaunchOfItsText) {
         entries.push_back(Entry{angles(generator), speeds(generator)});
         script += std::string(opponent::entryText(entries.back()).view()) + "\n";
     }
-    platform::HeadlessHost host(script);
-    platform::Machine machine(host);
+    hosts::headless::HeadlessHost host(script);
+    machine::Machine machine(host);
     machine.screen.setGraphicsMode();
-    game::BattleState state;
-    game::resetBattle(state);
+    records::BattleState state;
+    records::resetBattle(state);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const int shooter = 1 + static_cast<int>(i % 2);
         state.shooter = shooter;
@@ -66,8 +66,8 @@ TEST(TypedEntry, ThePanelMakesTheSameLaunchOfItsText) {
         const std::string_view text = line.view();
         EXPECT_EQ(typed.typedAngle.view(), text.substr(0, text.find(',')))
             << "each line was taken at the first asking";
-        EXPECT_NE(platform::leadingNumber(typed.typedAngle.view()), 0.0F);
-        EXPECT_NE(platform::leadingNumber(typed.typedSpeed.view()), 0.0F);
+        EXPECT_NE(machine::leadingNumber(typed.typedAngle.view()), 0.0F);
+        EXPECT_NE(machine::leadingNumber(typed.typedSpeed.view()), 0.0F);
     }
     EXPECT_TRUE(machine.running()) << "no line was left over or asked for twice";
 }

@@ -7,29 +7,29 @@
 
 #include "battlefield/terrain.h"
 #include "gunnery/fire_control.h"
+#include "hosts/headless/headless_host.h"
+#include "machine/machine.h"
+#include "machine/random.h"
 #include "opponent/opponents.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/random.h"
 
 namespace {
 
-class Lines final : public platform::LineObserver {
+class Lines final : public machine::LineObserver {
 public:
     void lineEntered(std::string_view line) override { seen.emplace_back(line); }
     std::vector<std::string> seen;
 };
 
 TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
-    platform::Random random;
+    machine::Random random;
     random.seedRandom(5);
-    game::BattleState state;
-    game::resetBattle(state);
+    records::BattleState state;
+    records::resetBattle(state);
     battlefield::generateTerrain(state, random);
     state.wind = -12.0F;
     // The keyboard has a line of its own, which must be left for later.
-    platform::HeadlessHost host("PLAYER");
-    platform::Machine machine(host);
+    hosts::headless::HeadlessHost host("PLAYER");
+    machine::Machine machine(host);
     machine.screen.setGraphicsMode();
     Lines lines;
     machine.lineObserver = &lines;
@@ -47,7 +47,7 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     const opponent::Launch launch = opponent::launchOf(chosen.entry, 2);
     EXPECT_EQ(entry.launchAngle, launch.launchAngle);
     EXPECT_EQ(entry.launchSpeed, launch.launchSpeed);
-    EXPECT_EQ(game::side(state, 2).lastAngle, static_cast<float>(chosen.entry.angleTenths) / 10.0F);
+    EXPECT_EQ(records::side(state, 2).lastAngle, static_cast<float>(chosen.entry.angleTenths) / 10.0F);
     // Echoed on the entry row of side 2's panel, from column 26.
     std::string row;
     for (int column = 26; column < 26 + static_cast<int>(typed.size()); ++column) {
@@ -55,22 +55,22 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     }
     EXPECT_EQ(row, typed);
     // The keyboard's own line comes next.
-    const platform::Answer answer = platform::inputFields(machine, "", 1, platform::FieldKind::text);
+    const machine::Answer answer = machine::inputFields(machine, "", 1, machine::FieldKind::text);
     EXPECT_EQ(answer.text(0), "PLAYER");
     EXPECT_EQ(lines.seen.back(), "PLAYER");
 }
 
 // Keys with a wait before them let the time pass with the screen shown, frame by frame.
 TEST(Typing, AWaitBeforeAKeyShowsFrames) {
-    class FrameCounter final : public platform::Host {
+    class FrameCounter final : public machine::Host {
     public:
-        std::optional<platform::Key> waitKey(const platform::Screen&) override { return std::nullopt; }
-        bool animationFrame(const platform::Screen&) override { return ++frames < 1000000; }
+        std::optional<machine::Key> waitKey(const machine::Screen&) override { return std::nullopt; }
+        bool animationFrame(const machine::Screen&) override { return ++frames < 1000000; }
         int frames = 0;
     };
     FrameCounter host;
-    platform::Machine machine(host);
-    const platform::Key key{platform::Key::Kind::character, '7', false};
+    machine::Machine machine(host);
+    const machine::Key key{machine::Key::Kind::character, '7', false};
     ASSERT_TRUE(machine.typeAhead({key, 0}));
     ASSERT_TRUE(machine.typeAhead({key, 30}));
     EXPECT_EQ(machine.waitKey()->code, '7');

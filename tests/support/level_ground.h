@@ -3,19 +3,19 @@
 
 #include <cstddef>
 
-#include "game/battle_state.h"
+#include "records/battle_state.h"
 
 namespace test_support {
 
-inline game::BattleState levelGround(int shooter, float ownGunX, float enemyGunX, float wind) {
-    game::BattleState state;
-    game::resetBattle(state);
-    for (int column = 1; column <= game::kColumns; ++column) {
+inline records::BattleState levelGround(int shooter, float ownGunX, float enemyGunX, float wind) {
+    records::BattleState state;
+    records::resetBattle(state);
+    for (int column = 1; column <= records::kColumns; ++column) {
         state.heights[static_cast<std::size_t>(column)] = 30.0F;
     }
     state.shooter = shooter;
-    game::side(state, shooter).gunX = ownGunX;
-    game::side(state, game::otherSide(shooter)).gunX = enemyGunX;
+    records::side(state, shooter).gunX = ownGunX;
+    records::side(state, records::otherSide(shooter)).gunX = enemyGunX;
     state.wind = wind;
     state.windArrow = wind < 1.0F ? 27 : 26;
     return state;

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/random.h"
+#include "machine/random.h"
 
 namespace test_support {
 
-class ScriptedRandom final : public platform::RandomSource {
+class ScriptedRandom final : public machine::RandomSource {
 public:
     ScriptedRandom(std::initializer_list<float> draws) : draws_(draws) {}
     explicit ScriptedRandom(std::vector<float> draws) : draws_(std::move(draws)) {}

@@ -1,0 +1,67 @@
+// Where the emulated screen stands in the window, and the size the window opens at.
+#include "hosts/sdl/picture_layout.h"
+
+#include <algorithm>
+
+#include "machine/screen.h"
+
+namespace hosts::sdl {
+namespace {
+
+// The frame's shape as width : height.
+struct Shape {
+    int across;
+    int down;
+};
+
+Shape frameShape(bool squarePixels) {
+    return squarePixels ? Shape{8, 5} : Shape{4, 3};
+}
+
+int ceilDiv(int a, int b) {
+    return (a + b - 1) / b;
+}
+
+constexpr int kDefaultWidth = 960;
+constexpr int kMinimumWidth = 320;
+constexpr int kFrameMargin = 80;  // title bar and borders of the desktop's window frame
+
+}  // namespace
+
+PictureLayout layoutPicture(int outputWidth, int outputHeight, int screenWidth, bool squarePixels) {
+    PictureLayout layout;
+    if (outputWidth <= 0 || outputHeight <= 0 || screenWidth <= 0) {
+        return layout;
+    }
+    const Shape shape = frameShape(squarePixels);
+    Box& box = layout.box;
+    if (outputWidth * shape.down <= outputHeight * shape.across) {
+        box.width = outputWidth;
+        box.height = outputWidth * shape.down / shape.across;
+    } else {
+        box.height = outputHeight;
+        box.width = outputHeight * shape.across / shape.down;
+    }
+    box.x = (outputWidth - box.width) / 2;
+    box.y = (outputHeight - box.height) / 2;
+    layout.scaleX = std::max(1, ceilDiv(box.width, screenWidth));
+    layout.scaleY = std::max(1, ceilDiv(box.height, machine::kScreenHeight));
+    return layout;
+}
+
+WindowSize initialWindowSize(int scale, bool squarePixels, int desktopWidth, int desktopHeight) {
+    const Shape shape = frameShape(squarePixels);
+    int width = kDefaultWidth;
+    if (scale > 0) {
+        width = scale * machine::kGraphicsWidth;
+    } else if (desktopWidth > 0 && desktopHeight > 0) {
+        const int roomAcross = desktopWidth - kFrameMargin;
+        const int roomDown = desktopHeight - kFrameMargin;
+        width = std::min({width, roomAcross, roomDown * shape.across / shape.down});
+        // Keep the width a multiple of the shape so the height comes out whole.
+        width = std::max(kMinimumWidth, width / shape.across * shape.across);
+    }
+    return {width, width * shape.down / shape.across};
+}
+
+}  // namespace hosts::sdl

@@ -1,0 +1,80 @@
+// Turns text typed on the desktop's keyboard into key presses of the emulated keyboard.
+#include "hosts/sdl/typed_text.h"
+
+#include <cstddef>
+#include <optional>
+
+#include "machine/codepage437.h"
+
+namespace hosts::sdl {
+namespace {
+
+constexpr char32_t kMaxCodePoint = 0x10FFFF;
+
+// Decodes the character at `at` and moves past it; none for a malformed sequence, past which
+// only its first byte is skipped.
+std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    ++at;
+    if (lead < 0x80U) {
+        return lead;
+    }
+    int following = 0;
+    char32_t value = 0;
+    char32_t smallest = 0;
+    if ((lead & 0xE0U) == 0xC0U) {
+        following = 1;
+        value = lead & 0x1FU;
+        smallest = 0x80;
+    } else if ((lead & 0xF0U) == 0xE0U) {
+        following = 2;
+        value = lead & 0x0FU;
+        smallest = 0x800;
+    } else if ((lead & 0xF8U) == 0xF0U) {
+        following = 3;
+        value = lead & 0x07U;
+        smallest = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    std::size_t end = at;
+    for (int i = 0; i < following; ++i, ++end) {
+        if (end >= text.size()) {
+            return std::nullopt;
+        }
+        const auto byte = static_cast<unsigned char>(text[end]);
+        if ((byte & 0xC0U) != 0x80U) {
+            return std::nullopt;
+        }
+        value = (value << 6U) | (byte & 0x3FU);
+    }
+    if (value < smallest || value > kMaxCodePoint || (value >= 0xD800 && value <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    at = end;
+    return value;
+}
+
+}  // namespace
+
+std::vector<machine::Key> keysOfText(std::string_view utf8, bool shift) {
+    std::vector<machine::Key> keys;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const std::optional<char32_t> character = nextCharacter(utf8, at);
+        if (!character || *character < U' ' || *character == 0x7F) {
+            continue;
+        }
+        const char32_t c = *character;
+        if (c >= U'a' && c <= U'z') {
+            keys.push_back({machine::Key::Kind::letter, static_cast<std::uint8_t>(c), shift});
+        } else if (c >= U'A' && c <= U'Z') {
+            keys.push_back({machine::Key::Kind::letter, static_cast<std::uint8_t>(c - U'A' + U'a'), shift});
+        } else if (const std::optional<std::uint8_t> code = machine::codeOf(c)) {
+            keys.push_back({machine::Key::Kind::character, *code, false});
+        }
+    }
+    return keys;
+}
+
+}  // namespace hosts::sdl

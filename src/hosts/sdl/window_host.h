@@ -1,0 +1,46 @@
+// The game in a desktop window: the emulated screen, the keyboard and the speaker's sound.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "machine/host.h"
+#include "machine/speaker.h"
+
+namespace hosts::sdl {
+
+struct WindowSettings {
+    int scale = 0;  // N × 320 wide; 0 for a size that fits the desktop
+    bool fullscreen = false;
+    bool squarePixels = false;  // 8:5 frame instead of the 4:3 monitor
+    bool mute = false;
+};
+
+// One window with its sound device. Closing the window, or an interrupt from the terminal, ends
+// the program: waitKey then returns none and animationFrame false. Alt+Enter and F11 switch
+// fullscreen, F12 saves a screenshot in the current folder, Ctrl+M switches the sound off and on.
+class WindowHost final : public machine::Host, public machine::SoundDevice {
+public:
+    // None when no window can be opened, with the reason in `error`. A missing sound device is
+    // not an error: one warning goes to standard error and the game runs silently.
+    static std::unique_ptr<WindowHost> open(const WindowSettings& settings, std::string& error);
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    std::optional<machine::Key> waitKey(const machine::Screen& screen) override;
+    bool animationFrame(const machine::Screen& screen) override;
+    void makeRoom(machine::SoundQueue& queue) override;
+
+    // The sound device plays this queue from now on, until stopSound; the queue must outlive that.
+    void startSound(machine::SoundQueue& queue);
+    void stopSound();
+
+private:
+    struct Impl;
+    explicit WindowHost(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hosts::sdl

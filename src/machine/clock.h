@@ -1,0 +1,24 @@
+// The time of day, from the local clock or fixed for a reproducible run.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace machine {
+
+class Clock {
+public:
+    // A fixed time "HH:MM:SS", or none for the local clock.
+    explicit Clock(std::optional<std::string> fixedTime = std::nullopt);
+
+    // Hours, minutes, seconds, two digits each, joined by colons.
+    std::string timeOfDay() const;
+
+private:
+    std::optional<std::string> fixedTime_;
+};
+
+// True for a valid "HH:MM:SS" (00..23, 00..59, 00..59).
+bool isTimeOfDay(const std::string& text);
+
+}  // namespace machine

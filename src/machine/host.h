@@ -1,0 +1,24 @@
+// What a backend does for the emulated machine: shows it and feeds it keys.
+#pragma once
+
+#include <optional>
+
+#include "machine/keyboard.h"
+#include "machine/screen.h"
+
+namespace machine {
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Shows the screen as needed and waits for the next key; none once the program must end
+    // (the window was closed, the keys ran out).
+    virtual std::optional<Key> waitKey(const Screen& screen) = 0;
+
+    // One step of an animation was drawn: shows it and keeps the animation's pace. False once
+    // the program must end.
+    virtual bool animationFrame(const Screen& screen) = 0;
+};
+
+}  // namespace machine

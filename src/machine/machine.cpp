@@ -1,0 +1,70 @@
+// The whole emulated machine the game runs on.
+#include "machine/machine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace machine {
+
+Machine::Machine(Host& hostOfMachine, const MachineSettings& settings)
+    : bios(settings.monochromeAdapter), clock(settings.fixedTime), host(hostOfMachine) {}
+
+bool Machine::typeAhead(const TypedKey& key) {
+    if (typeAheadCount_ == kTypeAheadCapacity) {
+        return false;
+    }
+    typeAhead_[(typeAheadFirst_ + typeAheadCount_) % kTypeAheadCapacity] = key;
+    ++typeAheadCount_;
+    return true;
+}
+
+void Machine::letTimePass(int milliseconds) {
+    using Steady = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds kLongestNap{10};
+    const Steady::time_point due = Steady::now() + std::chrono::milliseconds(milliseconds);
+    while (running_) {
+        const Steady::time_point now = Steady::now();
+        if (now >= due) {
+            return;
+        }
+        animationFrame();
+        std::this_thread::sleep_for(std::min<Steady::duration>(due - now, kLongestNap));
+    }
+}
+
+std::optional<Key> Machine::waitKey() {
+    if (!running_) {
+        return std::nullopt;
+    }
+    std::optional<TypedKey> typed;
+    if (typeAheadCount_ > 0) {
+        typed = typeAhead_[typeAheadFirst_];
+        typeAheadFirst_ = (typeAheadFirst_ + 1) % kTypeAheadCapacity;
+        --typeAheadCount_;
+    } else if (keySource != nullptr) {
+        typed = keySource->nextKey();
+    }
+    if (typed) {
+        if (typed->millisecondsBefore > 0) {
+            letTimePass(typed->millisecondsBefore);
+        }
+        if (!running_) {
+            return std::nullopt;
+        }
+        return typed->key;
+    }
+    std::optional<Key> key = host.waitKey(screen);
+    if (!key) {
+        endProgram();
+    }
+    return key;
+}
+
+void Machine::animationFrame() {
+    if (running_ && !host.animationFrame(screen)) {
+        endProgram();
+    }
+}
+
+}  // namespace machine

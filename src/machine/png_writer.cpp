@@ -1,0 +1,35 @@
+// Saving the screen as an unscaled PNG picture, in the colours the screen shows.
+#include "machine/png_writer.h"
+
+#include <png.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace machine {
+
+bool writePng(const std::string& path, const Screen& screen) {
+    const int width = screen.width();
+    const std::array<Rgb, 4> colours = screen.colours();
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(static_cast<std::size_t>(width * kScreenHeight * 3));
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb& colour = colours[static_cast<std::size_t>(screen.pixel(x, y))];
+            rgb.push_back(colour.r);
+            rgb.push_back(colour.g);
+            rgb.push_back(colour.b);
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(kScreenHeight);
+    image.format = PNG_FORMAT_RGB;
+    const int written = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
+    png_image_free(&image);
+    return written != 0;
+}
+
+}  // namespace machine

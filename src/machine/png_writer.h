@@ -1,0 +1,13 @@
+// Saving the screen as an unscaled PNG picture.
+#pragma once
+
+#include <string>
+
+#include "machine/screen.h"
+
+namespace machine {
+
+// False when the file cannot be written.
+bool writePng(const std::string& path, const Screen& screen);
+
+}  // namespace machine

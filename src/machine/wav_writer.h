@@ -1,0 +1,13 @@
+// Writing sound as a 16-bit mono WAV file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace machine {
+
+// False when the file cannot be written.
+bool writeWav(const std::string& path, std::span<const std::int16_t> samples, int sampleRate);
+
+}  // namespace machine

@@ -1,0 +1,25 @@
+// The per-battle reset of the shared battle record.
+#include "records/battle_state.h"
+
+namespace records {
+
+namespace {
+
+void resetSide(Side& company, int panelColumn) {
+    company.casualties = 0.0F;
+    company.men = 101.0F;
+    company.panelRow = 2;
+    company.panelColumn = panelColumn;
+    company.lastAngle = 0.0F;
+    company.lastSpeed = 0.0F;
+}
+
+}  // namespace
+
+void resetBattle(BattleState& state) {
+    resetSide(side(state, 1), 4);
+    resetSide(side(state, 2), 27);
+    state.nearMissKill = 0;
+}
+
+}  // namespace records
