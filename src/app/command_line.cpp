@@ -28,6 +28,54 @@ bool parseSkills(const std::string& text, int& left, int& right) {
     return skill(whole.substr(0, comma), left) && skill(whole.substr(comma + 1), right);
 }
 
+// "PORT" (1..65535; 0 lets the system pick one, for the host only).
+bool parsePort(std::string_view text, bool anyAllowed, std::uint16_t& port) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false;
+    }
+    const int value = std::stoi(std::string(text));
+    if (value > 65535 || (value == 0 && !anyAllowed)) {
+        return false;
+    }
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+// "NAME", "NAME:PORT", "[IPV6]" or "[IPV6]:PORT"; a port alone when `portAlone` and no colon.
+bool parseAddress(std::string_view text, bool portAlone, std::string& address, std::uint16_t& port) {
+    if (portAlone && text.find(':') == std::string_view::npos && text.find('.') == std::string_view::npos &&
+        !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos) {
+        return parsePort(text, true, port);
+    }
+    std::string_view name = text;
+    std::string_view portText;
+    if (text.starts_with('[')) {
+        const std::size_t close = text.find(']');
+        if (close == std::string_view::npos) {
+            return false;
+        }
+        name = text.substr(1, close - 1);
+        const std::string_view rest = text.substr(close + 1);
+        if (!rest.empty()) {
+            if (!rest.starts_with(':')) {
+                return false;
+            }
+            portText = rest.substr(1);
+        }
+    } else if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
+        if (text.find(':') != colon) {
+            return false;  // an IPv6 address goes in brackets
+        }
+        name = text.substr(0, colon);
+        portText = text.substr(colon + 1);
+    }
+    if (name.empty() || name.find_first_of(" /\\@?#") != std::string_view::npos) {
+        return false;
+    }
+    address = std::string(name);
+    return portText.empty() ? true : parsePort(portText, portAlone, port);
+}
+
 int fault(const std::string& message) {
     std::cerr << "shellduel: " << message << '\n';
     return 2;
@@ -82,6 +130,27 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     options.add_option("--replay", out.replayFile, "Play a game record back, at its own pace in the window")
         ->type_name("FILE");
 
+    std::string hostAt;
+    CLI::Option* const hostOption =
+        options
+            .add_option("--host", hostAt,
+                        "Wait for one opponent to join over the network; every interface unless an "
+                        "address is named (default port " +
+                            std::to_string(kDefaultPort) + ")")
+            ->type_name("[ADDRESS:]PORT")
+            ->expected(0, 1);
+    std::string joinAt;
+    options.add_option("--join", joinAt, "Join the game of a host over the network")
+        ->type_name("HOST[:PORT]");
+    std::string side;
+    options.add_option("--side", side, "The host's gun (default left); the opponent plays the other")
+        ->type_name("left|right")
+        ->check(CLI::IsMember({"left", "right"}));
+    // For tests: how long a silent opponent is waited for.
+    options.add_option("--peer-timeout", out.peerTimeoutMilliseconds)
+        ->group("")
+        ->check(CLI::Range(100, 3'600'000));
+
     try {
         options.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -120,7 +189,39 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         out.time = record.timeOfDay;
         out.replay = std::move(record);
     }
-    if (!out.recordFile.empty() && !out.time) {
+    if (hostOption->count() > 0 && !joinAt.empty()) {
+        return fault("--host and --join do not go together: one machine hosts, the other joins");
+    }
+    if (hostOption->count() > 0) {
+        out.network = NetworkRole::host;
+        if (!hostAt.empty() && !parseAddress(hostAt, true, out.address, out.port)) {
+            return fault("--host takes a port, or an address and a port as ADDRESS:PORT: " + hostAt);
+        }
+    } else if (!joinAt.empty()) {
+        out.network = NetworkRole::join;
+        if (!parseAddress(joinAt, false, out.address, out.port)) {
+            return fault("--join takes the host's name or address, and a port as HOST:PORT: " + joinAt);
+        }
+    }
+    if (!side.empty() && out.network != NetworkRole::host) {
+        return fault("--side chooses the host's gun; it goes with --host");
+    }
+    out.hostSide = side == "right" ? 2 : 1;
+    if (out.network != NetworkRole::none) {
+        if (replaying || out.monochrome || computer == "both") {
+            return fault("a game over the network takes no --replay, --monochrome or --computer both");
+        }
+        const int ownSide = out.network == NetworkRole::host ? out.hostSide : 0;
+        if (out.network == NetworkRole::host && (out.computerLeft || out.computerRight) &&
+            out.computerLeft != (ownSide == 1)) {
+            return fault("--computer can play only the host's own gun, the " +
+                         std::string(ownSide == 1 ? "left" : "right"));
+        }
+        if (out.network == NetworkRole::join && out.time) {
+            return fault("--time goes with --host: the host's time of day starts the run");
+        }
+    }
+    if ((!out.recordFile.empty() || out.network == NetworkRole::host) && !out.time) {
         out.time = machine::Clock().timeOfDay();
     }
     return std::nullopt;

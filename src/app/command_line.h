@@ -1,12 +1,17 @@
 // The program's options.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "app/game_record.h"
 
 namespace app {
+
+enum class NetworkRole { none, host, join };
+
+inline constexpr std::uint16_t kDefaultPort = 7650;
 
 struct CommandLine {
     // Backend.
@@ -33,6 +38,12 @@ struct CommandLine {
     std::string recordFile;            // the game record to write
     std::string replayFile;            // the game record to play back
     std::optional<GameRecord> replay;  // read and checked whole while the options are parsed
+    // Two machines, one battle.
+    NetworkRole network = NetworkRole::none;
+    std::string address;  // host: the address to listen on, empty for every interface; join: the host
+    std::uint16_t port = kDefaultPort;
+    int hostSide = 1;                     // the host's gun: 1 (left) or 2 (right)
+    int peerTimeoutMilliseconds = 15000;  // a peer silent this long is taken for gone
 };
 
 // Parses argv into `out`. Returns the status to exit with at once (0 after --help, 2 after an

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/network_game.h"
 #include "effects/drawing_macro.h"
 #include "effects/music.h"
 #include "game/battle_cycle.h"
@@ -27,6 +28,8 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // In the window a computer side thinks a moment, then types at a brisk hand's pace.
 constexpr opponent::TypingPace kComputerPace{700, 110};
+// The opponent's lines over the network were typed already: only quickly shown at the panel.
+constexpr int kRemoteKeyMilliseconds = 40;
 
 // Takes the record's writer and reader off the machine when the run is over.
 struct Detach {
@@ -77,6 +80,14 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
         }
     }
     game::GameLog log(logFile.get());
+    // A game over the network: the opponent is there, and a joiner has the host's time of day.
+    std::unique_ptr<NetworkGame> network;
+    if (commandLine.network != NetworkRole::none) {
+        network = NetworkGame::open(machine, commandLine, commandLine.headless ? 0 : kRemoteKeyMilliseconds);
+        if (!network) {
+            return PlayResult{Ending::played, 3};
+        }
+    }
     File recordFile;
     std::optional<RecordWriter> recordWriter;
     if (!commandLine.recordFile.empty()) {
@@ -89,6 +100,9 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
         recordWriter.emplace(recordFile.get(), machine.clock.timeOfDay());
         machine.lineObserver = &*recordWriter;
     }
+    if (network) {
+        network->attach(recordWriter ? &*recordWriter : nullptr);
+    }
     // A replay is shown at the pace it was played in the window, at once headless.
     std::optional<RecordedKeys> recordedKeys;
     if (commandLine.replay) {
@@ -97,12 +111,18 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
     }
     const Detach detach{machine};
     const opponent::TypingPace pace = commandLine.headless ? opponent::TypingPace{} : kComputerPace;
-    opponent::Opponents opponents =
-        opponent::makeOpponents(commandLine.computerLeft, commandLine.computerRight, commandLine.skillLeft,
-                                commandLine.skillRight, machine.clock.timeOfDay(), pace);
+    const bool computerHere = commandLine.computerLeft || commandLine.computerRight;
+    const int networkSide = network ? network->localSide() : 0;
+    opponent::Opponents opponents = opponent::makeOpponents(
+        network ? computerHere && networkSide == 1 : commandLine.computerLeft,
+        network ? computerHere && networkSide == 2 : commandLine.computerRight, commandLine.skillLeft,
+        commandLine.skillRight, machine.clock.timeOfDay(), pace);
 
     Run run;
     game::startUp(machine, run.options, run.state, run.music);
+    if (network && !network->startedUp(run.options)) {
+        return PlayResult{Ending::played, network->finish()};
+    }
     if (!machine.running()) {
         if (game::monochromeAdapterActive(machine.bios.readEquipmentWord())) {
             printScreenText(machine.screen);
@@ -110,8 +130,9 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
         }
         return PlayResult{Ending::played, 0};
     }
-    game::runBattles(machine, run.options, run.state, run.music, run.drawing, log, opponents);
-    return PlayResult{Ending::played, 0};
+    game::runBattles(machine, run.options, run.state, run.music, run.drawing, log, opponents,
+                     network ? &network->watcher() : nullptr);
+    return PlayResult{Ending::played, network ? network->finish() : 0};
 }
 
 }  // namespace app

@@ -34,7 +34,7 @@ class Cycle {
 public:
     Cycle(machine::Machine& machine, machine::RandomSource& random, const records::GameOptions& options,
           records::BattleState& state, effects::MusicState& music, effects::DrawingState& drawing,
-          const GameLog& log, opponent::Opponents* opponents)
+          const GameLog& log, opponent::Opponents* opponents, CycleWatcher* watcher = nullptr)
         : machine_(machine),
           random_(random),
           options_(options),
@@ -42,7 +42,8 @@ public:
           music_(music),
           drawing_(drawing),
           log_(log),
-          opponents_(opponents) {}
+          opponents_(opponents),
+          watcher_(watcher) {}
 
     // Runs until the players decline another battle or the machine stops (a closed window, the
     // keys run out), whichever comes first.
@@ -69,6 +70,9 @@ private:
                 gunnery::showPanel(machine_.screen, state_);
                 return Stage::shotEntry;
             case Stage::shotEntry:
+                if (watcher_ != nullptr) {
+                    watcher_->entryAsked(state_);
+                }
                 // A computer side types its entry ahead, for the panel to read like a player's.
                 if (opponents_ != nullptr && opponent::playsSide(*opponents_, state_.shooter)) {
                     opponent::typeEntry(machine_, *opponents_, state_);
@@ -81,10 +85,16 @@ private:
             case Stage::landing:
                 return landing();
             case Stage::turnEnd:
+                if (watcher_ != nullptr) {
+                    watcher_->turnEnded(state_);
+                }
                 return options_.windVaries ? Stage::windDraw : Stage::turnStart;
             case Stage::battleEnd:
                 endBattle(machine_, state_, state_.shot, enemyDestroyed_, music_, drawing_);
                 log_.end(state_);
+                if (watcher_ != nullptr) {
+                    watcher_->turnEnded(state_);
+                }
                 return Stage::replayQuestion;
             case Stage::replayQuestion:
                 return replayQuestion();
@@ -141,12 +151,19 @@ private:
         machine::Screen& screen = machine_.screen;
         screen.locate(2, 1);
         screen.printText(" AGAIN?", false);
+        if (watcher_ != nullptr) {
+            watcher_->replayAsked();
+        }
         const machine::Answer answer = machine::inputFields(machine_, "", 1, machine::FieldKind::text);
         if (!machine_.running()) {
             return Stage::programEnd;
         }
         const std::string_view typed = answer.text(0);
-        if (!typed.empty() && typed.front() == 'N') {
+        bool another = typed.empty() || typed.front() != 'N';
+        if (watcher_ != nullptr) {
+            another = watcher_->anotherBattle(another);
+        }
+        if (!another || !machine_.running()) {
             return Stage::programEnd;
         }
         screen.printText("PLEASE WAIT 5 SECONDS", true);
@@ -161,6 +178,7 @@ private:
     effects::DrawingState& drawing_;
     const GameLog& log_;
     opponent::Opponents* opponents_;
+    CycleWatcher* watcher_;
 
     gunnery::ShotEntry entry_{};
     FiredShot fired_{};
@@ -179,8 +197,8 @@ void runBattles(machine::Machine& machine, machine::RandomSource& random, const 
 
 void runBattles(machine::Machine& machine, const records::GameOptions& options, records::BattleState& state,
                 effects::MusicState& music, effects::DrawingState& drawing, GameLog& log,
-                opponent::Opponents& opponents) {
-    Cycle cycle(machine, machine.random, options, state, music, drawing, log, &opponents);
+                opponent::Opponents& opponents, CycleWatcher* watcher) {
+    Cycle cycle(machine, machine.random, options, state, music, drawing, log, &opponents, watcher);
     cycle.run();
 }
 

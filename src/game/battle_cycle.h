@@ -3,6 +3,7 @@
 
 #include "effects/drawing_macro.h"
 #include "effects/music.h"
+#include "game/cycle_watcher.h"
 #include "game/game_log.h"
 #include "machine/machine.h"
 #include "machine/random.h"
@@ -21,9 +22,10 @@ void runBattles(machine::Machine& machine, machine::RandomSource& random, const 
                 records::BattleState& state, effects::MusicState& music, effects::DrawingState& drawing,
                 GameLog& log);
 
-// The same, with the computer sides of `opponents` typing their own entries at their panels.
+// The same, with the computer sides of `opponents` typing their own entries at their panels, and
+// the watcher, if any, told of every entry, turn end and replay question.
 void runBattles(machine::Machine& machine, const records::GameOptions& options, records::BattleState& state,
                 effects::MusicState& music, effects::DrawingState& drawing, GameLog& log,
-                opponent::Opponents& opponents);
+                opponent::Opponents& opponents, CycleWatcher* watcher = nullptr);
 
 }  // namespace game

@@ -44,6 +44,9 @@ std::optional<Key> Machine::waitKey() {
         --typeAheadCount_;
     } else if (keySource != nullptr) {
         typed = keySource->nextKey();
+        if (!running_) {
+            return std::nullopt;
+        }
     }
     if (typed) {
         if (typed->millisecondsBefore > 0) {

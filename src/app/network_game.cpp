@@ -1,0 +1,151 @@
+// A game over the network: the connection to the opponent, the session on the machine, their end.
+#include "app/network_game.h"
+
+#include <cstdio>
+#include <string>
+
+#include "hosts/network/websocket_link.h"
+#include "network/session.h"
+
+namespace app {
+
+struct NetworkGame::Parts {
+    machine::Machine& machine;
+    std::unique_ptr<hosts::network::WebSocketLink> link;
+    std::unique_ptr<network::Session> session;
+    std::string timeOfDay;
+    bool hosting = false;
+    int computerSide = 0;  // the joiner's --computer, checked against the side the host gives
+};
+
+namespace {
+
+constexpr int kNetworkFault = 3;
+
+void report(const std::string& message) {
+    std::fprintf(stderr, "shellduel: %s\n", message.c_str());
+}
+
+// One line on the emulated screen until start-up clears it.
+void showOnScreen(machine::Machine& machine, const std::string& text) {
+    machine.screen.locate(1, 1);
+    machine.screen.printText(text.substr(0, 39), true);
+}
+
+std::string hostName(const std::string& address) {
+    return address.find(':') != std::string::npos ? "[" + address + "]" : address;
+}
+
+}  // namespace
+
+NetworkGame::NetworkGame(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+NetworkGame::~NetworkGame() {
+    if (parts_->machine.keySource == parts_->session.get()) {
+        parts_->machine.keySource = nullptr;
+    }
+    if (parts_->machine.lineObserver == parts_->session.get()) {
+        parts_->machine.lineObserver = nullptr;
+    }
+}
+
+std::unique_ptr<NetworkGame> NetworkGame::open(machine::Machine& machine, const CommandLine& commandLine,
+                                               int keyMilliseconds) {
+    hosts::network::LinkSettings settings;
+    settings.silence = std::chrono::milliseconds(commandLine.peerTimeoutMilliseconds);
+    auto parts = std::unique_ptr<Parts>(new Parts{machine, nullptr, nullptr, {}, false, 0});
+    parts->computerSide = commandLine.computerLeft ? 1 : (commandLine.computerRight ? 2 : 0);
+    const bool hosting = commandLine.network == NetworkRole::host;
+    parts->hosting = hosting;
+    if (hosting) {
+        std::string error;
+        parts->link =
+            hosts::network::WebSocketLink::listen(commandLine.address, commandLine.port, settings, error);
+        if (!parts->link) {
+            report(error);
+            return nullptr;
+        }
+        const std::string port = std::to_string(parts->link->port());
+        const std::string where = parts->link->allInterfaces()
+                                      ? "every interface, port " + port
+                                      : hostName(commandLine.address) + " port " + port;
+        std::printf("shellduel: waiting for one opponent on %s; they play with --join %s:%s\n", where.c_str(),
+                    parts->link->allInterfaces() ? "THIS-MACHINE" : hostName(commandLine.address).c_str(),
+                    port.c_str());
+        std::fflush(stdout);
+        showOnScreen(machine, "WAITING FOR AN OPPONENT, PORT " + port);
+    } else {
+        parts->link = hosts::network::WebSocketLink::join(commandLine.address, commandLine.port, settings);
+        showOnScreen(machine,
+                     "JOINING " + hostName(commandLine.address) + ":" + std::to_string(commandLine.port));
+    }
+    network::SessionSettings sessionSettings;
+    sessionSettings.host = hosting;
+    sessionSettings.localSide = commandLine.hostSide;
+    sessionSettings.keyMilliseconds = keyMilliseconds;
+    parts->session = std::make_unique<network::Session>(machine, *parts->link, sessionSettings);
+    network::Session& session = *parts->session;
+    if (hosting) {
+        parts->timeOfDay = commandLine.time.value_or(machine.clock.timeOfDay());
+        if (!session.awaitJoiner()) {
+            auto game = std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
+            game->finish();
+            return nullptr;
+        }
+    } else {
+        const std::optional<network::HostHello> hello = session.greetHost();
+        if (!hello) {
+            auto game = std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
+            game->finish();
+            return nullptr;
+        }
+        parts->timeOfDay = hello->timeOfDay;
+        machine.clock = machine::Clock(hello->timeOfDay);
+        if (parts->computerSide != 0 && parts->computerSide != session.localSide()) {
+            report(std::string("the host gives this machine the ") +
+                   (session.localSide() == 1 ? "left" : "right") + " gun; --computer names the host's");
+            parts->link->close();
+            return nullptr;
+        }
+    }
+    return std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
+}
+
+void NetworkGame::attach(machine::LineObserver* record) {
+    parts_->session->setRecord(record);
+    parts_->machine.keySource = parts_->session.get();
+    parts_->machine.lineObserver = parts_->session.get();
+}
+
+int NetworkGame::localSide() const {
+    return parts_->session->localSide();
+}
+
+bool NetworkGame::startedUp(const records::GameOptions& options) {
+    network::Session& session = *parts_->session;
+    if (session.failed() || !parts_->machine.running()) {
+        return false;
+    }
+    if (parts_->hosting) {
+        session.sendHostHello(parts_->timeOfDay, options);
+        return !session.failed();
+    }
+    return session.checkStartUp(options);
+}
+
+game::CycleWatcher& NetworkGame::watcher() {
+    return *parts_->session;
+}
+
+int NetworkGame::finish() {
+    network::Session& session = *parts_->session;
+    session.finish();
+    parts_->link->close();
+    if (session.failed()) {
+        report(session.failure());
+        return kNetworkFault;
+    }
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,43 @@
+// A game over the network: the connection to the opponent, the session on the machine, their end.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "app/command_line.h"
+#include "game/cycle_watcher.h"
+#include "machine/machine.h"
+#include "records/battle_state.h"
+
+namespace app {
+
+class NetworkGame {
+public:
+    // Opens the connection the command line asks for and greets the opponent: the host says where
+    // it listens and waits for one; the joiner learns the run's time of day (the machine's clock
+    // takes it) and its gun. None, with the reason on standard error, when no game comes of it.
+    static std::unique_ptr<NetworkGame> open(machine::Machine& machine, const CommandLine& commandLine,
+                                             int keyMilliseconds);
+    ~NetworkGame();
+    NetworkGame(const NetworkGame&) = delete;
+    NetworkGame& operator=(const NetworkGame&) = delete;
+
+    // The session becomes the machine's key source and line observer; lines also go to `record`.
+    void attach(machine::LineObserver* record);
+    int localSide() const;
+    // After start-up: the host sends the run's time, options and answers; the joiner checks that its
+    // answers gave the host's options. False when the game cannot go on.
+    bool startedUp(const records::GameOptions& options);
+    game::CycleWatcher& watcher();
+    // Says goodbye and closes the connection. The exit status: 0, or 3 with the reason on standard
+    // error when the game ended early because of the opponent or the connection.
+    int finish();
+
+    struct Parts;
+
+private:
+    explicit NetworkGame(std::unique_ptr<Parts> parts);
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace app

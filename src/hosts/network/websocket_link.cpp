@@ -1,0 +1,471 @@
+// The connection between two machines playing one battle: a WebSocket of Boost.Beast on an Asio
+// thread of its own. Every handler runs on that thread; the game's thread only posts sends and
+// takes received messages from a bounded queue.
+#include "hosts/network/websocket_link.h"
+
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "network/message.h"
+
+namespace hosts::network {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using ErrorCode = beast::error_code;
+using Socket = websocket::stream<beast::tcp_stream>;
+
+namespace {
+
+constexpr std::chrono::seconds kHandshakeTime{5};
+constexpr std::chrono::seconds kConnectTime{10};
+constexpr std::chrono::milliseconds kLongestTick{250};
+constexpr std::chrono::milliseconds kClosingTime{2000};
+constexpr std::size_t kMostUnsent = 256;
+
+const std::string kHeartbeat = ::network::formatMessage(::network::Heartbeat{});
+const std::string kTaken = ::network::formatMessage(::network::Goodbye{::network::Farewell::busy});
+
+std::string lostReason(const ErrorCode& error) {
+    if (error == websocket::error::closed) {
+        return "the opponent closed the connection";
+    }
+    if (error == websocket::error::message_too_big || error == websocket::error::buffer_overflow) {
+        return "the opponent sent a message longer than any the game sends";
+    }
+    if (error == asio::error::eof || error == asio::error::connection_reset ||
+        error == beast::error::timeout) {
+        return "the connection to the opponent was lost";
+    }
+    return "the connection to the opponent failed: " + error.message();
+}
+
+}  // namespace
+
+struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
+    explicit Impl(const LinkSettings& linkSettings) : settings(linkSettings) {}
+
+    LinkSettings settings;
+    asio::io_context io;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work{io.get_executor()};
+    std::thread thread;
+    std::optional<tcp::acceptor> acceptor;
+    bool everyInterface = false;
+    std::uint16_t listenPort = 0;
+    std::optional<Socket> socket;
+    std::shared_ptr<Socket> visitor;  // a second opponent being turned away
+    std::shared_ptr<tcp::resolver> resolver;
+    asio::steady_timer ticker{io};
+    beast::flat_buffer readBuffer;
+
+    // Only on the link's thread.
+    bool connected = false;
+    bool ended = false;
+    bool closing = false;
+    bool writing = false;
+    std::deque<std::string> unsent;
+    Clock::time_point lastHeard{};
+    Clock::time_point lastSent{};
+
+    // Shared with the game's thread.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> received;
+    std::optional<std::string> endReason;
+    bool stopped = false;
+    std::atomic<std::uint64_t> sentBytes{0};
+    std::atomic<std::uint64_t> sentMessages{0};
+
+    void start() {
+        thread = std::thread([self = shared_from_this()] { self->io.run(); });
+    }
+
+    // Ends the connection once, with the reason the game is told.
+    void end(const std::string& reason) {
+        if (ended) {
+            return;
+        }
+        ended = true;
+        connected = false;
+        {
+            const std::lock_guard lock(mutex);
+            endReason = reason;
+        }
+        changed.notify_all();
+        ErrorCode ignored;
+        ticker.cancel();
+        if (acceptor) {
+            acceptor->close(ignored);
+        }
+        if (socket) {
+            beast::get_lowest_layer(*socket).socket().close(ignored);
+        }
+        if (visitor) {
+            beast::get_lowest_layer(*visitor).socket().close(ignored);
+        }
+        if (resolver) {
+            resolver->cancel();
+        }
+        finish();
+    }
+
+    void finish() {
+        {
+            const std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        changed.notify_all();
+        work.reset();
+    }
+
+    // --- the host's side
+
+    void acceptNext() {
+        acceptor->async_accept([self = shared_from_this()](ErrorCode error, tcp::socket incoming) {
+            if (self->ended) {
+                return;
+            }
+            if (error) {
+                self->end("no opponent could connect: " + error.message());
+                return;
+            }
+            if (self->socket) {
+                self->turnAway(std::move(incoming));
+            } else {
+                self->greet(std::move(incoming));
+            }
+        });
+    }
+
+    void greet(tcp::socket incoming) {
+        socket.emplace(std::move(incoming));
+        prepare(websocket::stream_base::timeout{kHandshakeTime, websocket::stream_base::none(), false});
+        socket->async_accept([self = shared_from_this()](ErrorCode error) {
+            if (self->ended) {
+                return;
+            }
+            if (error) {
+                self->end("the opponent's connection is not a shellduel WebSocket: " + error.message());
+                return;
+            }
+            self->opened();
+            self->acceptNext();
+        });
+    }
+
+    // A second opponent: told that the game is taken, then let go; one at a time.
+    void turnAway(tcp::socket incoming) {
+        auto other = std::make_shared<Socket>(std::move(incoming));
+        visitor = other;
+        other->set_option(websocket::stream_base::timeout{kHandshakeTime, kHandshakeTime, false});
+        other->text(true);
+        auto self = shared_from_this();
+        other->async_accept([self, other](ErrorCode error) {
+            if (error) {
+                self->acceptNext();
+                return;
+            }
+            other->async_write(asio::buffer(kTaken), [self, other](ErrorCode writeError, std::size_t) {
+                if (writeError) {
+                    self->acceptNext();
+                    return;
+                }
+                other->async_close(websocket::close_code::try_again_later,
+                                   [self, other](ErrorCode) { self->acceptNext(); });
+            });
+        });
+    }
+
+    // --- the joiner's side
+
+    void connect(const std::string& host, std::uint16_t port) {
+        socket.emplace(io);
+        resolver = std::make_shared<tcp::resolver>(io);
+        const std::string where = host + ":" + std::to_string(port);
+        resolver->async_resolve(
+            host, std::to_string(port),
+            [self = shared_from_this(), where, host](ErrorCode error, tcp::resolver::results_type found) {
+                if (error) {
+                    self->end("cannot find the host " + where + ": " + error.message());
+                    return;
+                }
+                beast::get_lowest_layer(*self->socket).expires_after(kConnectTime);
+                beast::get_lowest_layer(*self->socket)
+                    .async_connect(found, [self, where, host](ErrorCode connectError, const tcp::endpoint&) {
+                        if (connectError) {
+                            self->end("cannot reach the host " + where + ": " + connectError.message());
+                            return;
+                        }
+                        beast::get_lowest_layer(*self->socket).expires_never();
+                        self->prepare(websocket::stream_base::timeout{kHandshakeTime,
+                                                                      websocket::stream_base::none(), false});
+                        self->socket->async_handshake(where, "/", [self, where](ErrorCode shakeError) {
+                            if (shakeError) {
+                                self->end("the host " + where +
+                                          " did not answer as a shellduel game: " + shakeError.message());
+                                return;
+                            }
+                            self->opened();
+                        });
+                    });
+            });
+    }
+
+    // --- both sides
+
+    void prepare(const websocket::stream_base::timeout& timeout) {
+        socket->set_option(timeout);
+        socket->read_message_max(settings.longestMessage);
+        socket->text(true);
+    }
+
+    void opened() {
+        connected = true;
+        lastHeard = Clock::now();
+        lastSent = Clock::now();
+        read();
+        tick();
+        write();
+    }
+
+    void read() {
+        socket->async_read(readBuffer, [self = shared_from_this()](ErrorCode error, std::size_t) {
+            if (self->ended) {
+                return;
+            }
+            if (error) {
+                self->end(lostReason(error));
+                return;
+            }
+            self->lastHeard = Clock::now();
+            if (!self->socket->got_text()) {
+                self->end("the opponent sent binary data, not the game's messages");
+                return;
+            }
+            std::string text = beast::buffers_to_string(self->readBuffer.data());
+            self->readBuffer.consume(self->readBuffer.size());
+            if (text != kHeartbeat) {
+                bool flooded = false;
+                {
+                    const std::lock_guard lock(self->mutex);
+                    flooded = self->received.size() >= self->settings.queuedMessages;
+                    if (!flooded) {
+                        self->received.push_back(std::move(text));
+                    }
+                }
+                if (flooded) {
+                    self->end("the opponent sends messages faster than any game types them");
+                    return;
+                }
+                self->changed.notify_all();
+            }
+            self->read();
+        });
+    }
+
+    void tick() {
+        const auto beatEvery = settings.silence / 3;
+        ticker.expires_after(std::min<Clock::duration>(kLongestTick, beatEvery / 2));
+        ticker.async_wait([self = shared_from_this(), beatEvery](ErrorCode error) {
+            if (error || self->ended) {
+                return;
+            }
+            const Clock::time_point now = Clock::now();
+            if (now - self->lastHeard > self->settings.silence) {
+                const auto seconds = std::chrono::duration<double>(self->settings.silence).count();
+                self->end("the opponent has sent nothing for " +
+                          std::to_string(static_cast<int>(seconds + 0.5)) + " seconds");
+                return;
+            }
+            if (now - self->lastSent >= beatEvery && !self->closing) {
+                self->queue(kHeartbeat);
+            }
+            self->tick();
+        });
+    }
+
+    void queue(std::string text) {
+        if (ended) {
+            return;
+        }
+        if (unsent.size() >= kMostUnsent) {
+            end("the opponent takes in nothing of what the game sends");
+            return;
+        }
+        unsent.push_back(std::move(text));
+        write();
+    }
+
+    void write() {
+        if (!connected || writing || ended) {
+            return;
+        }
+        if (unsent.empty()) {
+            if (closing) {
+                shut();
+            }
+            return;
+        }
+        writing = true;
+        lastSent = Clock::now();
+        socket->async_write(asio::buffer(unsent.front()),
+                            [self = shared_from_this()](ErrorCode error, std::size_t bytes) {
+                                self->writing = false;
+                                if (self->ended) {
+                                    return;
+                                }
+                                if (error) {
+                                    self->end(lostReason(error));
+                                    return;
+                                }
+                                self->sentBytes += bytes;
+                                ++self->sentMessages;
+                                self->unsent.pop_front();
+                                self->write();
+                            });
+    }
+
+    void shut() {
+        connected = false;
+        socket->async_close(websocket::close_code::normal,
+                            [self = shared_from_this()](ErrorCode) { self->end("the game is over"); });
+    }
+
+    void beginClosing() {
+        if (ended) {
+            return;
+        }
+        closing = true;
+        if (!connected) {
+            end("the game is over");
+            return;
+        }
+        write();
+    }
+};
+
+WebSocketLink::WebSocketLink(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+WebSocketLink::~WebSocketLink() {
+    close();
+}
+
+std::unique_ptr<WebSocketLink> WebSocketLink::listen(const std::string& address, std::uint16_t port,
+                                                     const LinkSettings& settings, std::string& error) {
+    auto impl = std::make_shared<Impl>(settings);
+    ErrorCode fault;
+    tcp::endpoint endpoint;
+    if (address.empty()) {
+        endpoint = tcp::endpoint(tcp::v6(), port);
+    } else {
+        const asio::ip::address parsed = asio::ip::make_address(address, fault);
+        if (fault) {
+            error = "not an address of this machine to listen on: " + address;
+            return nullptr;
+        }
+        endpoint = tcp::endpoint(parsed, port);
+    }
+    const auto open = [&](const tcp::endpoint& where) {
+        impl->acceptor.emplace(impl->io);
+        impl->acceptor->open(where.protocol(), fault);
+        if (!fault && where.protocol() == tcp::v6() && address.empty()) {
+            impl->acceptor->set_option(asio::ip::v6_only(false), fault);
+        }
+        if (!fault) {
+            impl->acceptor->set_option(asio::socket_base::reuse_address(true), fault);
+        }
+        if (!fault) {
+            impl->acceptor->bind(where, fault);
+        }
+        if (!fault) {
+            impl->acceptor->listen(asio::socket_base::max_listen_connections, fault);
+        }
+        return !fault;
+    };
+    if (!open(endpoint) && address.empty()) {
+        // A machine without IPv6: every IPv4 interface.
+        fault.clear();
+        open(tcp::endpoint(tcp::v4(), port));
+    }
+    if (fault) {
+        error = "cannot listen on " + (address.empty() ? std::string("every interface") : address) +
+                " port " + std::to_string(port) + ": " + fault.message();
+        return nullptr;
+    }
+    impl->everyInterface = address.empty();
+    impl->listenPort = impl->acceptor->local_endpoint().port();
+    impl->acceptNext();
+    impl->start();
+    return std::unique_ptr<WebSocketLink>(new WebSocketLink(std::move(impl)));
+}
+
+std::unique_ptr<WebSocketLink> WebSocketLink::join(const std::string& host, std::uint16_t port,
+                                                   const LinkSettings& settings) {
+    auto impl = std::make_shared<Impl>(settings);
+    impl->connect(host, port);
+    impl->start();
+    return std::unique_ptr<WebSocketLink>(new WebSocketLink(std::move(impl)));
+}
+
+std::uint16_t WebSocketLink::port() const {
+    return impl_->listenPort;
+}
+
+bool WebSocketLink::allInterfaces() const {
+    return impl_->everyInterface;
+}
+
+void WebSocketLink::send(const std::string& text) {
+    asio::post(impl_->io, [impl = impl_, text] { impl->queue(text); });
+}
+
+::network::Incoming WebSocketLink::receive(std::chrono::milliseconds wait) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->changed.wait_for(lock, wait, [this] { return !impl_->received.empty() || impl_->endReason; });
+    if (!impl_->received.empty()) {
+        ::network::Incoming incoming{::network::Incoming::Kind::message, std::move(impl_->received.front())};
+        impl_->received.pop_front();
+        return incoming;
+    }
+    if (impl_->endReason) {
+        return {::network::Incoming::Kind::closed, *impl_->endReason};
+    }
+    return {};
+}
+
+void WebSocketLink::close() {
+    if (!impl_->thread.joinable()) {
+        return;
+    }
+    asio::post(impl_->io, [impl = impl_] { impl->beginClosing(); });
+    {
+        std::unique_lock lock(impl_->mutex);
+        impl_->changed.wait_for(lock, kClosingTime, [this] { return impl_->stopped; });
+    }
+    // Every operation ends with the connection, and the thread with the last of them.
+    asio::post(impl_->io, [impl = impl_] { impl->end("the game is over"); });
+    impl_->thread.join();
+}
+
+std::uint64_t WebSocketLink::bytesSent() const {
+    return impl_->sentBytes;
+}
+
+std::uint64_t WebSocketLink::messagesSent() const {
+    return impl_->sentMessages;
+}
+
+}  // namespace hosts::network

@@ -1,0 +1,61 @@
+// The connection between two machines playing one battle: one WebSocket, served on a thread of
+// its own, with heartbeats both ways.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "network/channel.h"
+
+namespace hosts::network {
+
+struct LinkSettings {
+    // A peer that sends nothing, not even a heartbeat, for this long is taken for gone; a
+    // heartbeat goes out every third of it.
+    std::chrono::milliseconds silence{15000};
+    std::size_t longestMessage = 2048;  // bytes; a longer one ends the connection unread
+    std::size_t queuedMessages = 64;    // received and not yet taken; more ends the connection
+};
+
+class WebSocketLink final : public ::network::Channel {
+public:
+    // Listens on the address (empty: every interface) and port (0: one the system picks) for one
+    // opponent, who is taken once it connects; later connections are told the game is taken.
+    // None, with the reason in `error`, when the address cannot be listened on.
+    static std::unique_ptr<WebSocketLink> listen(const std::string& address, std::uint16_t port,
+                                                 const LinkSettings& settings, std::string& error);
+    // Connects to a host in the background; a failure is told by receive as the end.
+    static std::unique_ptr<WebSocketLink> join(const std::string& host, std::uint16_t port,
+                                               const LinkSettings& settings);
+
+    ~WebSocketLink() override;
+    WebSocketLink(const WebSocketLink&) = delete;
+    WebSocketLink& operator=(const WebSocketLink&) = delete;
+
+    // The port listened on.
+    std::uint16_t port() const;
+    // True when listening on every interface.
+    bool allInterfaces() const;
+
+    void send(const std::string& text) override;
+    ::network::Incoming receive(std::chrono::milliseconds wait) override;
+
+    // Sends what is queued, closes the WebSocket and stops the thread; waits a second or two at
+    // most. Nothing is received afterwards.
+    void close();
+
+    // Bytes and messages sent so far, heartbeats included, WebSocket framing not.
+    std::uint64_t bytesSent() const;
+    std::uint64_t messagesSent() const;
+
+    struct Impl;
+
+private:
+    explicit WebSocketLink(std::shared_ptr<Impl> impl);
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace hosts::network

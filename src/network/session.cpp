@@ -1,0 +1,379 @@
+// One battle on two machines: who types when, the lines both ways, and the turn-by-turn check.
+#include "network/session.h"
+
+#include <bit>
+#include <variant>
+
+#include "network/digest.h"
+
+namespace network {
+
+namespace {
+
+// The opponent's lines that may wait for the game: a turn's entry with its retries, a replay
+// answer. More than this far ahead is no game.
+constexpr std::size_t kLinesAhead = 16;
+// Turns one machine may be ahead of the other before their digests must have met.
+constexpr std::size_t kTurnsAhead = 8;
+// Messages taken from the channel in one go, so that a flood cannot hold the game.
+constexpr int kMessagesAtOnce = 64;
+constexpr std::chrono::milliseconds kPoll{10};
+
+std::string farewellText(Farewell reason) {
+    switch (reason) {
+        case Farewell::finished:
+            return "the opponent ended the game";
+        case Farewell::left:
+            return "the opponent left the game";
+        case Farewell::diverged:
+            return "the opponent's game no longer agrees with this one; both records are kept";
+        case Farewell::fault:
+            return "the opponent could not take what this game sent";
+        case Farewell::busy:
+            return "the host already has an opponent";
+        case Farewell::version:
+            return "the opponent plays another version of the game's protocol";
+    }
+    return "the opponent said goodbye";
+}
+
+bool declines(std::string_view answer) {
+    return !answer.empty() && answer.front() == 'N';
+}
+
+}  // namespace
+
+Session::Session(machine::Machine& machine, Channel& channel, const SessionSettings& settings)
+    : machine_(machine),
+      channel_(channel),
+      settings_(settings),
+      start_(std::chrono::steady_clock::now()),
+      typist_(settings.host ? Typist::local : Typist::remote) {}
+
+long long Session::elapsedMilliseconds() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+        .count();
+}
+
+void Session::send(const Message& message) {
+    if (!saidGoodbye_) {
+        channel_.send(formatMessage(message));
+    }
+}
+
+void Session::fail(const std::string& reason, Farewell farewell) {
+    if (!failure_.empty()) {
+        return;
+    }
+    failure_ = reason;
+    send(Goodbye{farewell});
+    saidGoodbye_ = true;
+    machine_.endProgram();
+}
+
+void Session::takeMessages(std::chrono::milliseconds wait) {
+    Incoming incoming = channel_.receive(wait);
+    for (int taken = 0; incoming.kind == Incoming::Kind::message; ++taken) {
+        take(incoming.text);
+        if (failed() || taken == kMessagesAtOnce) {
+            return;
+        }
+        incoming = channel_.receive(std::chrono::milliseconds{0});
+    }
+    if (incoming.kind == Incoming::Kind::closed && lost_.empty()) {
+        lost_ = incoming.text;
+    }
+}
+
+void Session::take(const std::string& text) {
+    ParseFault fault;
+    const std::optional<Message> message = parseMessage(text, fault);
+    if (!message) {
+        if (fault.otherVersion) {
+            fail(fault.reason, Farewell::version);
+        } else {
+            fail("the opponent sent what the game cannot take: " + fault.reason, Farewell::fault);
+        }
+        return;
+    }
+    if (farewell_) {
+        fail("the opponent sent more after its goodbye", Farewell::fault);
+        return;
+    }
+    const bool greeting =
+        std::holds_alternative<JoinHello>(*message) || std::holds_alternative<HostHello>(*message);
+    if (greeting) {
+        const bool expected = !greeted_ && (settings_.host == std::holds_alternative<JoinHello>(*message));
+        if (!expected) {
+            fail("the opponent greeted out of turn", Farewell::fault);
+            return;
+        }
+        greeted_ = true;
+        if (const auto* hello = std::get_if<HostHello>(&*message)) {
+            hostHello_ = *hello;
+            answersLeft_ = hello->answers;
+        }
+        return;
+    }
+    if (const auto* goodbye = std::get_if<Goodbye>(&*message)) {
+        farewell_ = goodbye->reason;
+        return;
+    }
+    if (std::holds_alternative<Heartbeat>(*message)) {
+        return;
+    }
+    if (!greeted_) {
+        fail("the opponent sent game messages before its greeting", Farewell::fault);
+        return;
+    }
+    if (const auto* line = std::get_if<TypedLine>(&*message)) {
+        if (line->sequence != receivedLines_ + 1) {
+            fail("the opponent's typed lines came out of order", Farewell::fault);
+            return;
+        }
+        if (line->milliseconds < lastLineTime_) {
+            fail("the opponent's typed lines go back in time", Farewell::fault);
+            return;
+        }
+        if (lines_.size() >= kLinesAhead) {
+            fail("the opponent typed far more lines than its turns take", Farewell::fault);
+            return;
+        }
+        receivedLines_ = line->sequence;
+        lastLineTime_ = line->milliseconds;
+        lines_.push_back(*line);
+        return;
+    }
+    if (const auto* digest = std::get_if<TurnDigest>(&*message)) {
+        if (digest->turn != peerTurns_ + 1) {
+            fail("the opponent's turns came out of order", Farewell::fault);
+            return;
+        }
+        peerTurns_ = digest->turn;
+        peerDigests_.push_back(digest->digest);
+        if (peerDigests_.size() > kTurnsAhead) {
+            fail("the opponent reports turns this game has not played", Farewell::fault);
+            return;
+        }
+        compareDigests();
+    }
+}
+
+void Session::compareDigests() {
+    while (!ownDigests_.empty() && !peerDigests_.empty()) {
+        const long long turn = ownTurns_ - static_cast<long long>(ownDigests_.size()) + 1;
+        const bool same = ownDigests_.front() == peerDigests_.front();
+        ownDigests_.pop_front();
+        peerDigests_.pop_front();
+        if (!same) {
+            fail("the two games no longer agree: the battle differs after turn " + std::to_string(turn) +
+                     " of the run; both records are kept",
+                 Farewell::diverged);
+            return;
+        }
+    }
+    if (ownDigests_.size() > kTurnsAhead) {
+        fail("the opponent does not report its turns", Farewell::fault);
+    }
+}
+
+template <typename Ready>
+bool Session::waitFor(Ready ready) {
+    while (true) {
+        if (ready()) {
+            return true;
+        }
+        if (failed() || !machine_.running()) {
+            return false;
+        }
+        if (farewell_) {
+            fail(farewellText(*farewell_), Farewell::left);
+            return false;
+        }
+        if (!lost_.empty()) {
+            fail(lost_, Farewell::left);
+            return false;
+        }
+        machine_.animationFrame();
+        takeMessages(kPoll);
+    }
+}
+
+bool Session::awaitJoiner() {
+    return waitFor([this] { return greeted_; });
+}
+
+std::optional<HostHello> Session::greetHost() {
+    send(JoinHello{});
+    if (!waitFor([this] { return hostHello_.has_value(); })) {
+        return std::nullopt;
+    }
+    settings_.localSide = records::otherSide(hostHello_->hostSide);
+    return hostHello_;
+}
+
+void Session::sendHostHello(std::string_view timeOfDay, const records::GameOptions& options) {
+    startingUp_ = false;
+    if (failed()) {
+        return;
+    }
+    HostHello hello;
+    hello.timeOfDay = std::string(timeOfDay);
+    hello.hostSide = settings_.localSide;
+    hello.backgroundBits = std::bit_cast<std::uint32_t>(options.backgroundColour);
+    hello.windVaries = options.windVaries;
+    hello.windSpreadBits = std::bit_cast<std::uint32_t>(options.windSpread);
+    hello.answers = static_cast<int>(answers_.size());
+    send(hello);
+    for (const std::string& answer : answers_) {
+        send(TypedLine{++sentLines_, elapsedMilliseconds(), answer});
+    }
+    answers_.clear();
+}
+
+bool Session::checkStartUp(const records::GameOptions& options) {
+    startingUp_ = false;
+    if (failed() || !hostHello_) {
+        return false;
+    }
+    if (answersLeft_ != 0) {
+        fail("the host sent more start-up answers than the start-up takes", Farewell::fault);
+        return false;
+    }
+    if (std::bit_cast<std::uint32_t>(options.backgroundColour) != hostHello_->backgroundBits ||
+        options.windVaries != hostHello_->windVaries ||
+        std::bit_cast<std::uint32_t>(options.windSpread) != hostHello_->windSpreadBits) {
+        fail("the host's answers gave other options here than at the host", Farewell::diverged);
+        return false;
+    }
+    return true;
+}
+
+void Session::finish() {
+    if (saidGoodbye_) {
+        return;
+    }
+    send(Goodbye{gameOver_ ? Farewell::finished : Farewell::left});
+    saidGoodbye_ = true;
+}
+
+std::optional<TypedLine> Session::remoteLine() {
+    if (!waitFor([this] { return !lines_.empty(); })) {
+        return std::nullopt;
+    }
+    TypedLine line = std::move(lines_.front());
+    lines_.pop_front();
+    return line;
+}
+
+std::optional<machine::TypedKey> Session::nextKey() {
+    takeMessages(std::chrono::milliseconds{0});
+    if (failed()) {
+        return std::nullopt;
+    }
+    if (typist_ == Typist::local) {
+        // The opponent cannot go on once gone; at the replay question its goodbye may be its last word.
+        if (farewell_ || !lost_.empty()) {
+            fail(farewell_ ? farewellText(*farewell_) : lost_, Farewell::left);
+        }
+        return std::nullopt;
+    }
+    if (typist_ == Typist::each) {
+        return std::nullopt;
+    }
+    if (!typing_) {
+        if (startingUp_ && answersLeft_ == 0) {
+            fail("the host's start-up answers do not finish the start-up", Farewell::fault);
+            return std::nullopt;
+        }
+        typing_ = remoteLine();
+        if (!typing_) {
+            return std::nullopt;
+        }
+        typed_ = 0;
+        if (startingUp_) {
+            --answersLeft_;
+        }
+    }
+    machine::TypedKey key;
+    key.millisecondsBefore = settings_.keyMilliseconds;
+    if (typed_ < typing_->codes.size()) {
+        key.key = {machine::Key::Kind::character, static_cast<std::uint8_t>(typing_->codes[typed_]), false};
+        ++typed_;
+    } else {
+        key.key = {machine::Key::Kind::enter, 0, false};
+        typing_.reset();
+        remoteEnter_ = true;
+    }
+    return key;
+}
+
+void Session::lineEntered(std::string_view line) {
+    if (remoteEnter_) {
+        remoteEnter_ = false;
+        if (settings_.record != nullptr) {
+            settings_.record->lineEntered(line);
+        }
+        return;
+    }
+    if (line.find('\0') != std::string_view::npos) {
+        fail("a line typed here holds code 0, which cannot be sent", Farewell::left);
+        return;
+    }
+    if (typist_ == Typist::each) {
+        // Only the answer the question takes goes to the opponent, once the question is over.
+        ownReplayAnswer_ = std::string(line);
+        return;
+    }
+    if (settings_.record != nullptr) {
+        settings_.record->lineEntered(line);
+    }
+    if (settings_.host && startingUp_) {
+        answers_.emplace_back(line);
+        if (answers_.size() > static_cast<std::size_t>(kMostAnswers)) {
+            fail("more start-up answers than the opponent takes", Farewell::left);
+        }
+        return;
+    }
+    send(TypedLine{++sentLines_, elapsedMilliseconds(), std::string(line)});
+}
+
+void Session::entryAsked(const records::BattleState& state) {
+    typist_ = state.shooter == settings_.localSide ? Typist::local : Typist::remote;
+}
+
+void Session::turnEnded(const records::BattleState& state) {
+    if (failed()) {
+        return;
+    }
+    ++ownTurns_;
+    const std::uint64_t digest = battleDigest(state);
+    send(TurnDigest{ownTurns_, digest});
+    ownDigests_.push_back(digest);
+    compareDigests();
+}
+
+void Session::replayAsked() {
+    typist_ = Typist::each;
+    ownReplayAnswer_.reset();
+}
+
+bool Session::anotherBattle(bool wanted) {
+    if (failed() || !machine_.running() || !ownReplayAnswer_) {
+        return false;
+    }
+    send(TypedLine{++sentLines_, elapsedMilliseconds(), *ownReplayAnswer_});
+    const std::optional<TypedLine> theirs = remoteLine();
+    if (!theirs) {
+        return false;
+    }
+    const bool both = wanted && !declines(theirs->codes);
+    // The record holds the answer that decided, so that it replays to the same battles.
+    if (settings_.record != nullptr) {
+        settings_.record->lineEntered(both || !wanted ? *ownReplayAnswer_ : std::string("N"));
+    }
+    gameOver_ = !both;
+    return both;
+}
+
+}  // namespace network

@@ -1,0 +1,118 @@
+// One battle on two machines: the opponent's lines typed at its panel as they arrive, this
+// machine's lines sent as they are typed, and a check after every turn that both still agree.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/cycle_watcher.h"
+#include "machine/machine.h"
+#include "network/channel.h"
+#include "network/message.h"
+#include "records/battle_state.h"
+
+namespace network {
+
+struct SessionSettings {
+    bool host = false;
+    int localSide = 1;                        // the joiner learns its side from the host's greeting
+    int keyMilliseconds = 0;                  // pace of the opponent's characters at the panel
+    machine::LineObserver* record = nullptr;  // told of every line typed at this machine
+};
+
+// The session is the machine's key source and line observer and the battle cycle's watcher.
+// Whose keys are read follows the game: the host's at start-up, the shooter's at an entry, each
+// player's own at the replay question. Anything wrong ends the program with a message for the
+// player (failure()), and the opponent is told why.
+class Session final : public machine::KeySource, public machine::LineObserver, public game::CycleWatcher {
+public:
+    Session(machine::Machine& machine, Channel& channel, const SessionSettings& settings);
+
+    // The host: waits for the joiner's greeting. False when the game cannot go on.
+    bool awaitJoiner();
+    // The joiner: greets the host and waits for its greeting. None when the game cannot go on.
+    std::optional<HostHello> greetHost();
+    // The host, after its start-up: the greeting with the run's time, the options and answers.
+    void sendHostHello(std::string_view timeOfDay, const records::GameOptions& options);
+    // The joiner, after its start-up from the host's answers: whether it came to the same options.
+    bool checkStartUp(const records::GameOptions& options);
+
+    // From now on every line typed at this machine is also told to `record`.
+    void setRecord(machine::LineObserver* record) { settings_.record = record; }
+
+    // Tells the opponent goodbye: the game is over, or this player left.
+    void finish();
+
+    int localSide() const { return settings_.localSide; }
+    bool failed() const { return !failure_.empty(); }
+    // What went wrong, in one line for the player.
+    const std::string& failure() const { return failure_; }
+    // True once both players have said their last at the replay question.
+    bool gameOver() const { return gameOver_; }
+
+    std::optional<machine::TypedKey> nextKey() override;
+    void lineEntered(std::string_view line) override;
+
+    void entryAsked(const records::BattleState& state) override;
+    void turnEnded(const records::BattleState& state) override;
+    void replayAsked() override;
+    bool anotherBattle(bool wanted) override;
+
+private:
+    enum class Typist { local, remote, each };
+
+    void send(const Message& message);
+    void fail(const std::string& reason, Farewell farewell);
+    // Takes what the channel has, waiting at most `wait` for the first message.
+    void takeMessages(std::chrono::milliseconds wait);
+    void take(const std::string& text);
+    void compareDigests();
+    // Waits, with the screen kept in view, until `ready` or the end of the game.
+    template <typename Ready>
+    bool waitFor(Ready ready);
+    // The opponent's next line, once it has come.
+    std::optional<TypedLine> remoteLine();
+    long long elapsedMilliseconds() const;
+
+    machine::Machine& machine_;
+    Channel& channel_;
+    SessionSettings settings_;
+    std::chrono::steady_clock::time_point start_;
+
+    Typist typist_;
+    bool greeted_ = false;  // the opponent's greeting has come
+    std::optional<HostHello> hostHello_;
+    std::optional<Farewell> farewell_;  // the opponent's goodbye
+    std::string lost_;                  // why the connection ended, once it has
+    std::string failure_;
+    bool gameOver_ = false;
+    bool saidGoodbye_ = false;
+
+    // Lines typed here.
+    long long sentLines_ = 0;
+    std::vector<std::string> answers_;  // the host's start-up answers, sent with its greeting
+    bool startingUp_ = true;
+    std::optional<std::string> ownReplayAnswer_;
+
+    // The opponent's lines.
+    long long receivedLines_ = 0;
+    long long lastLineTime_ = 0;
+    std::deque<TypedLine> lines_;
+    std::optional<TypedLine> typing_;  // being typed at the panel
+    std::size_t typed_ = 0;            // characters of it typed so far
+    bool remoteEnter_ = false;         // the Enter just served ended an opponent's line
+    int answersLeft_ = 0;              // the joiner: start-up answers still to type
+
+    // Digests of both machines not yet compared, by turn.
+    long long ownTurns_ = 0;
+    long long peerTurns_ = 0;
+    std::deque<std::uint64_t> ownDigests_;
+    std::deque<std::uint64_t> peerDigests_;
+};
+
+}  // namespace network
