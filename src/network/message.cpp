@@ -230,11 +230,15 @@ std::optional<Message> parseMessage(std::string_view text, ParseFault& fault) {
     }
     std::string_view rest = text;
     const std::string_view kind = nextField(rest);
-    if (kind == "hello") {
-        return parseHello(rest, fault);
-    }
     if (kind == "line") {
         return parseLine(rest, fault);
+    }
+    // Only a typed line may end in a space; the fields of the others are never empty.
+    if (text.ends_with(' ')) {
+        return refused(fault, "a message of a kind the game does not know, or with a space at its end");
+    }
+    if (kind == "hello") {
+        return parseHello(rest, fault);
     }
     if (kind == "turn") {
         TurnDigest digest;

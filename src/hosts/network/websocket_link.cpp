@@ -11,9 +11,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "network/message.h"
@@ -31,10 +33,14 @@ using Socket = websocket::stream<beast::tcp_stream>;
 namespace {
 
 constexpr std::chrono::seconds kHandshakeTime{5};
+// How long a peer has to answer the closing handshake; the stream's own timer runs this long
+// even when the connection is dropped before.
+constexpr std::chrono::seconds kCloseAnswerTime{1};
 constexpr std::chrono::seconds kConnectTime{10};
 constexpr std::chrono::milliseconds kLongestTick{250};
-constexpr std::chrono::milliseconds kClosingTime{2000};
+constexpr std::chrono::milliseconds kClosingTime{1500};
 constexpr std::size_t kMostUnsent = 256;
+constexpr std::size_t kMostVisitors = 4;
 
 const std::string kHeartbeat = ::network::formatMessage(::network::Heartbeat{});
 const std::string kTaken = ::network::formatMessage(::network::Goodbye{::network::Farewell::busy});
@@ -66,7 +72,7 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
     bool everyInterface = false;
     std::uint16_t listenPort = 0;
     std::optional<Socket> socket;
-    std::shared_ptr<Socket> visitor;  // a second opponent being turned away
+    std::set<std::shared_ptr<Socket>> visitors;  // later opponents being turned away
     std::shared_ptr<tcp::resolver> resolver;
     asio::steady_timer ticker{io};
     beast::flat_buffer readBuffer;
@@ -111,10 +117,10 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
             acceptor->close(ignored);
         }
         if (socket) {
-            beast::get_lowest_layer(*socket).socket().close(ignored);
+            beast::get_lowest_layer(*socket).close();
         }
-        if (visitor) {
-            beast::get_lowest_layer(*visitor).socket().close(ignored);
+        for (const std::shared_ptr<Socket>& visitor : visitors) {
+            beast::get_lowest_layer(*visitor).close();
         }
         if (resolver) {
             resolver->cancel();
@@ -166,25 +172,35 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
         });
     }
 
-    // A second opponent: told that the game is taken, then let go; one at a time.
+    // A later opponent: told that the game is taken, then let go. A few at a time; more are
+    // let go at once without a word.
     void turnAway(tcp::socket incoming) {
+        acceptNext();
+        if (visitors.size() >= kMostVisitors) {
+            ErrorCode ignored;
+            incoming.close(ignored);
+            return;
+        }
         auto other = std::make_shared<Socket>(std::move(incoming));
-        visitor = other;
-        other->set_option(websocket::stream_base::timeout{kHandshakeTime, kHandshakeTime, false});
+        visitors.insert(other);
+        other->set_option(websocket::stream_base::timeout{kCloseAnswerTime, kHandshakeTime, false});
         other->text(true);
         auto self = shared_from_this();
-        other->async_accept([self, other](ErrorCode error) {
-            if (error) {
-                self->acceptNext();
+        const auto letGo = [self, other](ErrorCode /*error*/ = {}) {
+            beast::get_lowest_layer(*other).close();
+            self->visitors.erase(other);
+        };
+        other->async_accept([self, other, letGo](ErrorCode error) {
+            if (error || self->ended) {
+                letGo();
                 return;
             }
-            other->async_write(asio::buffer(kTaken), [self, other](ErrorCode writeError, std::size_t) {
+            other->async_write(asio::buffer(kTaken), [other, letGo](ErrorCode writeError, std::size_t) {
                 if (writeError) {
-                    self->acceptNext();
+                    letGo();
                     return;
                 }
-                other->async_close(websocket::close_code::try_again_later,
-                                   [self, other](ErrorCode) { self->acceptNext(); });
+                other->async_close(websocket::close_code::try_again_later, letGo);
             });
         });
     }
@@ -286,8 +302,10 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
             const Clock::time_point now = Clock::now();
             if (now - self->lastHeard > self->settings.silence) {
                 const auto seconds = std::chrono::duration<double>(self->settings.silence).count();
-                self->end("the opponent has sent nothing for " +
-                          std::to_string(static_cast<int>(seconds + 0.5)) + " seconds");
+                char text[96];
+                std::snprintf(text, sizeof text,
+                              "the opponent has sent nothing, not even a heartbeat, for %g s", seconds);
+                self->end(text);
                 return;
             }
             if (now - self->lastSent >= beatEvery && !self->closing) {
@@ -340,6 +358,8 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
 
     void shut() {
         connected = false;
+        socket->set_option(
+            websocket::stream_base::timeout{kCloseAnswerTime, websocket::stream_base::none(), false});
         socket->async_close(websocket::close_code::normal,
                             [self = shared_from_this()](ErrorCode) { self->end("the game is over"); });
     }

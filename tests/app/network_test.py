@@ -1,0 +1,467 @@
+#!/usr/bin/env python3
+"""Two machines, one battle, on 127.0.0.1: whole games of two headless programs, and a hand-made
+peer that breaks the rules in every way the game must survive.
+
+Usage: network_test.py PROGRAM REPLAYS_FOLDER CASE
+Each case exits 0 when it passes and 1 with its reasons when it does not.
+"""
+
+import base64
+import hashlib
+import os
+import re
+import select
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM, REPLAYS, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
+WORK = tempfile.mkdtemp(prefix="shellduel_network_")
+FAULT_STATUS = 3
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+# --- the WebSocket of a hand-made peer, client or server, just enough for the tests
+
+GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
+
+
+class Peer:
+    def __init__(self, sock, client):
+        self.sock = sock
+        self.client = client
+        self.pending = b""
+
+    def frame(self, opcode, payload, fin=True):
+        header = bytes([(0x80 if fin else 0) | opcode])
+        mask = 0x80 if self.client else 0
+        size = len(payload)
+        if size < 126:
+            header += bytes([mask | size])
+        elif size < 65536:
+            header += bytes([mask | 126]) + struct.pack("!H", size)
+        else:
+            header += bytes([mask | 127]) + struct.pack("!Q", size)
+        if self.client:
+            key = os.urandom(4)
+            header += key
+            payload = bytes(b ^ key[i % 4] for i, b in enumerate(payload))
+        self.sock.sendall(header + payload)
+
+    def send(self, text):
+        self.frame(1, text.encode("latin-1"))
+
+    def _take(self, count, deadline):
+        while len(self.pending) < count:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise TimeoutError("nothing from the game")
+            ready, _, _ = select.select([self.sock], [], [], left)
+            if ready:
+                data = self.sock.recv(65536)
+                if not data:
+                    raise EOFError("the game closed the connection")
+                self.pending += data
+        taken, self.pending = self.pending[:count], self.pending[count:]
+        return taken
+
+    def receive(self, timeout=10.0):
+        """The next text message; None once the game closes the WebSocket."""
+        deadline = time.monotonic() + timeout
+        message = b""
+        while True:
+            first, second = self._take(2, deadline)
+            size = second & 0x7F
+            if size == 126:
+                size = struct.unpack("!H", self._take(2, deadline))[0]
+            elif size == 127:
+                size = struct.unpack("!Q", self._take(8, deadline))[0]
+            key = self._take(4, deadline) if second & 0x80 else None
+            payload = self._take(size, deadline)
+            if key:
+                payload = bytes(b ^ key[i % 4] for i, b in enumerate(payload))
+            opcode = first & 0x0F
+            if opcode == 8:
+                try:
+                    self.frame(8, payload[:2])  # the closing handshake, answered as a browser does
+                except OSError:
+                    pass
+                return None
+            if opcode in (9, 10):
+                continue
+            message += payload
+            if first & 0x80:
+                return message.decode("latin-1")
+
+    def receive_until(self, prefix, timeout=10.0):
+        """Messages up to the first that starts with `prefix`, which is returned last."""
+        seen = []
+        deadline = time.monotonic() + timeout
+        while True:
+            message = self.receive(max(0.1, deadline - time.monotonic()))
+            seen.append(message)
+            if message is None or message.startswith(prefix):
+                return seen
+
+    def last_word(self, timeout=5.0):
+        """The goodbye the game sends before it closes; None when it closes or resets without one."""
+        try:
+            return self.receive_until("bye ", timeout)[-1]
+        except (OSError, EOFError):
+            return None
+
+    def vanish(self):
+        """Gone at once, as a killed process: the connection is reset, no goodbye, no close."""
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        self.sock.close()
+
+
+def read_headers(sock, timeout=10.0):
+    data = b""
+    deadline = time.monotonic() + timeout
+    while b"\r\n\r\n" not in data:
+        ready, _, _ = select.select([sock], [], [], max(0, deadline - time.monotonic()))
+        if not ready:
+            raise TimeoutError("no HTTP headers")
+        chunk = sock.recv(4096)
+        if not chunk:
+            raise EOFError("closed during the handshake")
+        data += chunk
+    head, rest = data.split(b"\r\n\r\n", 1)
+    return head.decode("latin-1"), rest
+
+
+def join(port):
+    sock = socket.create_connection(("127.0.0.1", port), timeout=10)
+    key = base64.b64encode(os.urandom(16)).decode()
+    sock.sendall(
+        (
+            f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n"
+        ).encode()
+    )
+    head, rest = read_headers(sock)
+    if " 101 " not in head.split("\r\n")[0]:
+        raise RuntimeError("no WebSocket: " + head.split("\r\n")[0])
+    peer = Peer(sock, client=True)
+    peer.pending = rest
+    return peer
+
+
+def listen():
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(4)
+    return listener, listener.getsockname()[1]
+
+
+def accept(listener, timeout=10.0):
+    listener.settimeout(timeout)
+    sock, _ = listener.accept()
+    head, _ = read_headers(sock)
+    key = re.search(r"(?im)^sec-websocket-key:\s*(\S+)", head).group(1)
+    answer = base64.b64encode(hashlib.sha1((key + GUID).encode()).digest()).decode()
+    sock.sendall(
+        (
+            "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            f"Sec-WebSocket-Accept: {answer}\r\n\r\n"
+        ).encode()
+    )
+    return Peer(sock, client=False)
+
+
+# --- the program
+
+
+def path(name):
+    return os.path.join(WORK, name)
+
+
+def start(name, keys, *arguments):
+    keys_file = path(name + ".keys")
+    with open(keys_file, "w", encoding="utf-8") as file:
+        file.write(keys)
+    return subprocess.Popen(
+        [PROGRAM, "--headless", "--keys", keys_file, *arguments],
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+    )
+
+
+def host_port(process, timeout=10.0):
+    ready, _, _ = select.select([process.stdout], [], [], timeout)
+    if not ready:
+        raise TimeoutError("the host said nowhere where it listens")
+    line = process.stdout.readline().decode()
+    found = re.search(r"port (\d+)", line)
+    if not found:
+        raise RuntimeError("no port in: " + line)
+    return int(found.group(1)), line
+
+
+def finish(process, timeout=20.0):
+    """The exit status and standard error; a program that does not end in time has hung."""
+    try:
+        _, errors = process.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        _, errors = process.communicate()
+        check(False, "the program hung")
+        return None, errors.decode(errors="replace")
+    return process.returncode, errors.decode(errors="replace")
+
+
+def read(name):
+    with open(path(name), "rb") as file:
+        return file.read()
+
+
+def replays_cleanly(record, log):
+    """The record plays back headless to exactly the log."""
+    result = subprocess.run(
+        [PROGRAM, "--headless", "--replay", path(record), "--log", path(record + ".log")],
+        capture_output=True,
+        timeout=30,
+    )
+    return check(result.returncode == 0, f"{record} does not replay: {result.stderr!r}") and check(
+        read(record + ".log") == read(log), f"{record} replays to another log than {log}"
+    )
+
+
+def host(keys, *arguments):
+    process = start("host", keys, "--host", "127.0.0.1:0", "--log", path("host.log"),
+                    "--record", path("host.record"), *arguments)
+    port, line = host_port(process)
+    return process, port, line
+
+
+def ends_with(process, status, message_part, who):
+    """The program ends with the status and one of the messages (a text, or a tuple of texts)."""
+    code, errors = finish(process)
+    parts = message_part if isinstance(message_part, tuple) else (message_part,)
+    check(code == status, f"{who} ended with {code}, not {status}; it said: {errors!r}")
+    check(any(part in errors for part in parts), f"{who} did not say {message_part!r}; it said: {errors!r}")
+    check(errors.count("\n") <= 2, f"{who} said more than a line or two: {errors!r}")
+    return errors
+
+
+# A fake host's greeting: time 12:00:05, the host on the left, colour 0, steady wind, three answers.
+HOST_HELLO = ["hello shellduel 1 host 12:00:05 1 00000000 0 00000000 3", "line 1 0 0", "line 2 0 ", "line 3 0 N"]
+
+
+def greeted_fake_joiner(port):
+    peer = join(port)
+    peer.send("hello shellduel 1 join")
+    return peer
+
+
+# --- the cases
+
+
+def case_whole_games_by_computers():
+    """Three battles, the computer at each machine, to the same log on both and both records."""
+    hosting, port, line = host("1\n\nY\n5\nY\nY\nN\n", "--time", "12:00:07", "--computer", "left")
+    check("127.0.0.1 port" in line, "the host does not say where it listens: " + line)
+    joining = start("join", "Y\nY\nY\n", "--join", f"127.0.0.1:{port}", "--computer", "right",
+                    "--log", path("join.log"), "--record", path("join.record"))
+    host_status, host_errors = finish(hosting)
+    join_status, join_errors = finish(joining)
+    check(host_status == 0 and join_status == 0, f"ended with {host_status}/{join_status}: {host_errors!r} {join_errors!r}")
+    log = read("host.log")
+    check(log == read("join.log"), "the two logs differ")
+    check(log.count(b'"event":"battle"') == 3 and log.count(b'"event":"end"') == 3,
+          "not three whole battles: the host's N ends the game after the third")
+    check(b'"wind"' in log and log.count(b'"event":"turn"') > 6, "hardly a game was played")
+    replays_cleanly("host.record", "host.log")
+    replays_cleanly("join.record", "host.log")
+
+
+def case_typed_entries_on_both_sides():
+    """Both players type at their own keyboards, the joiner with entries asked again: the battle is
+    the one a single machine plays from the same lines, up to its end."""
+    hosting, port, _ = host("0\n\nN\n61.0,140.9\n66.0,145.1\n64.5,143.0\n69.5,150.0\n49.5,143.7\nN\n",
+                            "--time", "12:00:05")
+    joining = start("join", "0,0\nabc,5\n135,1000\n135,1000\n,\n135,1000\n135,1000\nY\n",
+                    "--join", f"localhost:{port}", "--log", path("join.log"), "--record", path("join.record"))
+    host_status, host_errors = finish(hosting)
+    join_status, join_errors = finish(joining)
+    check(host_status == 0 and join_status == 0, f"ended with {host_status}/{join_status}: {host_errors!r} {join_errors!r}")
+    log = read("host.log")
+    check(log == read("join.log"), "the two logs differ")
+    expected = read(os.path.join(REPLAYS, "near_miss_kill", "expected", "log.jsonl")).decode()
+    lines = expected.splitlines(keepends=True)
+    end = next(number for number, text in enumerate(lines) if '"event":"end"' in text)
+    first_battle = "".join(lines[: end + 1])
+    check(log.decode() == first_battle, "the battle differs from the same lines typed at one machine")
+    check(b"0,0" in read("join.record") and b"abc,5" in read("host.record"),
+          "the entries asked again are missing from the records")
+    replays_cleanly("host.record", "host.log")
+    replays_cleanly("join.record", "host.log")
+
+
+def case_host_on_the_right():
+    """--side right: the host plays the right gun, the joiner the left."""
+    hosting, port, _ = host("1\n\nN\nN\n", "--time", "12:00:07", "--side", "right", "--computer", "right")
+    joining = start("join", "N\n", "--join", f"127.0.0.1:{port}", "--computer", "left",
+                    "--log", path("join.log"))
+    check(finish(hosting)[0] == 0 and finish(joining)[0] == 0, "the game did not end well")
+    check(read("host.log") == read("join.log"), "the two logs differ")
+    check(b'"event":"end"' in read("host.log"), "no battle was finished")
+
+
+def case_the_opponent_vanishes_mid_battle():
+    hosting, port, _ = host("1\n\nN\n", "--time", "12:00:05", "--computer", "left")
+    peer = greeted_fake_joiner(port)
+    seen = peer.receive_until("line 3 ")
+    check(seen[0].startswith("hello shellduel 1 host 12:00:05 1 "), f"no host greeting first: {seen[:1]}")
+    # The host fires first in this run; its shell is in flight or landed when the peer dies.
+    peer.receive_until("line 4 ")
+    peer.vanish()
+    ends_with(hosting, FAULT_STATUS, "connection to the opponent was lost", "the host")
+    check(read("host.record").count(b"\n") >= 6, "the host's record lost its lines")
+    replays = subprocess.run([PROGRAM, "--headless", "--replay", path("host.record")], capture_output=True, timeout=30)
+    check(replays.returncode == 0, "the host's record is not readable")
+
+
+def case_a_silent_opponent_is_noticed_and_a_thinking_one_is_not():
+    # A peer that keeps sending heartbeats is there, however long it thinks.
+    hosting, port, _ = host("1\n\nN\n", "--time", "12:00:05", "--computer", "left", "--peer-timeout", "1000")
+    peer = greeted_fake_joiner(port)
+    seen = peer.receive_until("line 4 ")
+    beats = 0
+    until = time.monotonic() + 2.5
+    while time.monotonic() < until:
+        peer.send("beat")
+        message = peer.receive(0.3) if select.select([peer.sock], [], [], 0.3)[0] else ""
+        beats += message == "beat"
+    check(hosting.poll() is None, "the host gave up on an opponent that sends heartbeats")
+    check(beats >= 3, f"the host sent {beats} heartbeats in 2.5 s with a 1 s timeout")
+    # Then silence: noticed in about the timeout.
+    silent_from = time.monotonic()
+    errors = ends_with(hosting, FAULT_STATUS, "has sent nothing, not even a heartbeat, for 1 s", "the host")
+    waited = time.monotonic() - silent_from
+    check(waited < 3.0, f"the silence was noticed only after {waited:.1f} s")
+    check(peer.last_word() in ("bye left", None), "the host did not say goodbye or close")
+    del errors, seen
+
+
+def case_garbage_from_the_opponent():
+    cases = [
+        ("not a WebSocket", None, b"\x16\x03\x01\x02\x00 hello?\r\n\r\n", "not a shellduel WebSocket"),
+        ("bytes outside text", "text", "line 1 0 \x07\x1b[2J", "printable"),
+        ("binary frame", "binary", b"\x00\x01\x02", "binary"),
+        # Refused by the WebSocket itself, unread: its close frame says why.
+        ("a message far too long", "long", "line 1 0 " + "A" * 5000, "longer than any"),
+        ("a line too long", "text", "line 1 0 " + "A" * 256, "longer than the line input"),
+        ("not a message", "text", "rm -rf /; shutdown now", "does not know"),
+        ("a flood", "flood", "", ("far more lines", "faster than any game")),
+        ("out of order", "text", "line 9 0 45,100", "out of order"),
+    ]
+    for name, kind, payload, message in cases:
+        # The joiner fires first: the host waits for its line.
+        hosting, port, _ = host("1\n\nN\n", "--time", "12:00:05", "--side", "right", "--peer-timeout", "5000")
+        try:
+            if kind is None:
+                sock = socket.create_connection(("127.0.0.1", port), timeout=5)
+                sock.sendall(payload)
+            else:
+                peer = greeted_fake_joiner(port)
+                peer.receive_until("line 3 ")
+                if kind in ("text", "long"):
+                    peer.send(payload)
+                elif kind == "binary":
+                    peer.frame(2, payload)
+                else:
+                    for number in range(1, 2001):
+                        peer.send(f"line {number} 0 45,100")
+        except (OSError, EOFError, TimeoutError):
+            pass  # the host may close as soon as it has seen enough
+        errors = ends_with(hosting, FAULT_STATUS, message, f"the host, given {name}")
+        check("Segmentation" not in errors and "Aborted" not in errors, f"{name}: {errors!r}")
+        if kind == "text":
+            check(peer.last_word() == "bye fault", f"{name}: the peer was not told the fault")
+
+
+def case_a_second_joiner_is_turned_away():
+    hosting, port, _ = host("1\n\nN\n", "--time", "12:00:05", "--side", "right", "--peer-timeout", "20000")
+    first = greeted_fake_joiner(port)
+    first.receive_until("line 3 ")
+    second = join(port)
+    check(second.receive(5.0) == "bye busy", "the second joiner was not told the game is taken")
+    check(second.receive(5.0) is None, "the second joiner's connection was not closed")
+    # A second shellduel says so and ends.
+    third = start("third", "", "--join", f"127.0.0.1:{port}")
+    ends_with(third, FAULT_STATUS, "the host already has an opponent", "the second joining program")
+    check(hosting.poll() is None, "the host stopped for a second joiner")
+    first.send("bye left")
+    ends_with(hosting, FAULT_STATUS, "the opponent left the game", "the host")
+
+
+def case_another_protocol_version():
+    # A joiner of another version: the host names both versions, and says goodbye with the reason.
+    hosting, port, _ = host("1\n\nN\n", "--time", "12:00:05")
+    peer = join(port)
+    peer.send("hello shellduel 2 join")
+    ends_with(hosting, FAULT_STATUS, "protocol version 2, this game version 1", "the host")
+    check(peer.last_word() == "bye version", "the joiner was not told of the version")
+    # A host of another version, as the joiner sees it.
+    listener, fake_port = listen()
+    joining = start("join", "", "--join", f"127.0.0.1:{fake_port}", "--record", path("join.record"))
+    fake = accept(listener)
+    check(fake.receive(5.0) == "hello shellduel 1 join", "the joiner did not greet first")
+    fake.send("hello shellduel 3 host and then some")
+    ends_with(joining, FAULT_STATUS, "protocol version 3, this game version 1", "the joiner")
+    check(fake.last_word() == "bye version", "the host was not told of the version")
+
+
+def case_a_divergence_is_caught_at_its_turn():
+    listener, fake_port = listen()
+    joining = start("join", "", "--join", f"127.0.0.1:{fake_port}", "--record", path("join.record"),
+                    "--log", path("join.log"))
+    fake = accept(listener)
+    fake.receive(5.0)
+    for message in HOST_HELLO:
+        fake.send(message)
+    # The host fires first at 12:00:05 and claims a battle that is not the joiner's.
+    fake.send("turn 1 0123456789abcdef")
+    fake.send("line 4 10 61.0,140.9")
+    ends_with(joining, FAULT_STATUS, "differs after turn 1", "the joiner")
+    seen = fake.receive_until("bye ", 5.0)
+    check(any(m and m.startswith("turn 1 ") for m in seen), "the joiner did not send its own digest")
+    check(seen[-1] == "bye diverged", f"the host was not told of the divergence: {seen}")
+    check(read("join.log").count(b'"event":"turn"') == 1, "the joiner's log does not stop at the turn")
+    replays = subprocess.run([PROGRAM, "--headless", "--replay", path("join.record"), "--log", path("again.log")],
+                             capture_output=True, timeout=30)
+    check(replays.returncode == 0 and read("again.log") == read("join.log"),
+          "the joiner's record does not replay to its log")
+
+
+def case_nobody_at_the_address():
+    listener, fake_port = listen()
+    listener.close()
+    joining = start("join", "", "--join", f"127.0.0.1:{fake_port}")
+    ends_with(joining, FAULT_STATUS, "cannot reach the host", "the joiner")
+
+
+CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
+
+if __name__ == "__main__":
+    if CASE not in CASES:
+        print(f"unknown case {CASE}; cases: {' '.join(CASES)}")
+        sys.exit(2)
+    try:
+        CASES[CASE]()
+    except Exception as error:  # a broken connection or a timeout fails the case, with its reason
+        failures.append(f"{type(error).__name__}: {error}")
+    for failure in failures:
+        print("FAILED:", failure)
+    sys.exit(1 if failures else 0)

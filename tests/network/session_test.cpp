@@ -1,0 +1,381 @@
+// The session between two machines over a scripted channel: the host's answers starting the
+// joiner's run, the opponent's lines typed at the panel, the replay agreed by both, and every way
+// a peer can break the game ending it with its reason and the right goodbye.
+#include "network/session.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/music.h"
+#include "game/start_up.h"
+#include "machine/scripted_host.h"
+#include "network/digest.h"
+
+namespace network {
+namespace {
+
+// Hands out the scripted messages, then nothing, or the end once `closedWith` is set.
+class ScriptedChannel final : public Channel {
+public:
+    std::deque<std::string> incoming;
+    std::string closedWith;
+    std::vector<std::string> sent;
+
+    void send(const std::string& text) override { sent.push_back(text); }
+    Incoming receive(std::chrono::milliseconds /*wait*/) override {
+        if (!incoming.empty()) {
+            Incoming message{Incoming::Kind::message, incoming.front()};
+            incoming.pop_front();
+            return message;
+        }
+        if (!closedWith.empty()) {
+            return {Incoming::Kind::closed, closedWith};
+        }
+        return {};
+    }
+};
+
+class Lines final : public machine::LineObserver {
+public:
+    std::vector<std::string> lines;
+    void lineEntered(std::string_view line) override { lines.emplace_back(line); }
+};
+
+// A machine whose session is the key source and line observer. The host closes after some frames,
+// so that a wait for a message that never comes ends the test instead of holding it.
+struct Table {
+    explicit Table(bool host, int localSide = 1) {
+        scripted.framesBeforeClose = 2000;
+        machine = std::make_unique<machine::Machine>(scripted);
+        session = std::make_unique<Session>(*machine, channel, SessionSettings{host, localSide, 0, &record});
+        machine->keySource = session.get();
+        machine->lineObserver = session.get();
+    }
+    machine::testing::ScriptedHost scripted;
+    std::unique_ptr<machine::Machine> machine;
+    ScriptedChannel channel;
+    Lines record;
+    std::unique_ptr<Session> session;
+};
+
+// Reads what the session sent, one message each.
+std::vector<Message> sentMessages(const ScriptedChannel& channel) {
+    std::vector<Message> messages;
+    for (const std::string& text : channel.sent) {
+        ParseFault fault;
+        const std::optional<Message> message = parseMessage(text, fault);
+        EXPECT_TRUE(message) << text << ": " << fault.reason;
+        if (message) {
+            messages.push_back(*message);
+        }
+    }
+    return messages;
+}
+
+std::string lastSent(const ScriptedChannel& channel) {
+    return channel.sent.empty() ? std::string() : channel.sent.back();
+}
+
+// The keys the machine reads until the end of the line, as text.
+std::string typedLine(machine::Machine& machine) {
+    std::string line;
+    while (const std::optional<machine::Key> key = machine.waitKey()) {
+        if (key->kind == machine::Key::Kind::enter) {
+            return line;
+        }
+        line += static_cast<char>(key->code);
+    }
+    return line + "<end>";
+}
+
+TEST(Session, TheJoinerStartsUpFromTheHostsAnswersAndComesToItsOptions) {
+    Table table(false);
+    table.channel.incoming = {"hello shellduel 1 host 12:00:16 2 3f800000 1 40f00000 5",
+                              "line 1 10 1",
+                              "line 2 20 ",
+                              "line 3 30 Y",
+                              "line 4 40 25",
+                              "line 5 50 7.5"};
+    const std::optional<HostHello> hello = table.session->greetHost();
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(hello->timeOfDay, "12:00:16");
+    EXPECT_EQ(table.session->localSide(), 1);
+    EXPECT_EQ(table.channel.sent.front(), "hello shellduel 1 join");
+
+    records::GameOptions options;
+    records::BattleState state;
+    effects::MusicState music;
+    game::startUp(*table.machine, options, state, music);
+    EXPECT_EQ(options.backgroundColour, 1.0F);
+    EXPECT_TRUE(options.windVaries);
+    EXPECT_EQ(options.windSpread, 7.5F);  // 25 was asked again
+    EXPECT_TRUE(table.session->checkStartUp(options)) << table.session->failure();
+    EXPECT_EQ(table.record.lines, (std::vector<std::string>{"1", "", "Y", "25", "7.5"}));
+    EXPECT_EQ(table.scripted.next, 0U) << "no key of this machine's keyboard is read at start-up";
+}
+
+struct StartUpFault {
+    std::string name;
+    std::deque<std::string> incoming;
+    std::string reasonPart;
+    std::string goodbye;
+};
+
+TEST(Session, HostAnswersThatDoNotMatchTheStartUpEndTheGame) {
+    const std::vector<StartUpFault> cases = {
+        {"too few answers",
+         {"hello shellduel 1 host 12:00:16 1 3f800000 0 00000000 2", "line 1 0 1", "line 2 0 "},
+         "do not finish",
+         "bye fault"},
+        {"too many answers",
+         {"hello shellduel 1 host 12:00:16 1 3f800000 0 00000000 4", "line 1 0 1", "line 2 0 ", "line 3 0 N",
+          "line 4 0 N"},
+         "more start-up answers",
+         "bye fault"},
+        {"other options",
+         {"hello shellduel 1 host 12:00:16 1 3f800000 1 40f00000 3", "line 1 0 1", "line 2 0 ", "line 3 0 N"},
+         "other options",
+         "bye diverged"},
+    };
+    for (const StartUpFault& fault : cases) {
+        Table table(false);
+        table.channel.incoming = fault.incoming;
+        ASSERT_TRUE(table.session->greetHost()) << fault.name;
+        records::GameOptions options;
+        records::BattleState state;
+        effects::MusicState music;
+        game::startUp(*table.machine, options, state, music);
+        EXPECT_FALSE(table.session->checkStartUp(options)) << fault.name;
+        EXPECT_NE(table.session->failure().find(fault.reasonPart), std::string::npos)
+            << fault.name << ": " << table.session->failure();
+        EXPECT_EQ(lastSent(table.channel), fault.goodbye) << fault.name;
+        EXPECT_FALSE(table.machine->running()) << fault.name;
+    }
+}
+
+TEST(Session, TheHostSendsItsAnswersWithItsGreetingAfterItsStartUp) {
+    Table table(true, 2);
+    table.scripted.line("1").line("").line("Y").line("7.5");
+    table.channel.incoming = {"hello shellduel 1 join"};
+    ASSERT_TRUE(table.session->awaitJoiner());
+    EXPECT_TRUE(table.channel.sent.empty()) << "the host greets once its start-up is over";
+    records::GameOptions options;
+    records::BattleState state;
+    effects::MusicState music;
+    game::startUp(*table.machine, options, state, music);
+    table.session->sendHostHello("12:00:16", options);
+
+    const std::vector<Message> sent = sentMessages(table.channel);
+    ASSERT_EQ(sent.size(), 5U);
+    const HostHello& hello = std::get<HostHello>(sent[0]);
+    EXPECT_EQ(hello.timeOfDay, "12:00:16");
+    EXPECT_EQ(hello.hostSide, 2);
+    EXPECT_EQ(hello.backgroundBits, 0x3F800000U);
+    EXPECT_TRUE(hello.windVaries);
+    EXPECT_EQ(hello.windSpreadBits, 0x40F00000U);
+    EXPECT_EQ(hello.answers, 4);
+    const std::vector<std::string> answers = {"1", "", "Y", "7.5"};
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const TypedLine& line = std::get<TypedLine>(sent[i + 1]);
+        EXPECT_EQ(line.sequence, static_cast<long long>(i + 1));
+        EXPECT_EQ(line.codes, answers[i]);
+    }
+}
+
+// A host (side 1) that has been greeted, at an entry of the given side.
+std::unique_ptr<Table> hostAtEntryOf(int shooter) {
+    auto table = std::make_unique<Table>(true, 1);
+    table->channel.incoming = {"hello shellduel 1 join"};
+    EXPECT_TRUE(table->session->awaitJoiner());
+    table->session->sendHostHello("12:00:16", records::GameOptions{});
+    records::BattleState state;
+    state.shooter = shooter;
+    table->session->entryAsked(state);
+    return table;
+}
+
+TEST(Session, TheOpponentsLinesAreTypedAtThePanelAndRecordedButNotSentBack) {
+    const std::unique_ptr<Table> table = hostAtEntryOf(2);
+    table->channel.incoming = {"line 1 100 0,0", "line 2 200 45,100", "line 3 300 \\xE9\\\\"};
+    const std::size_t sentBefore = table->channel.sent.size();
+    EXPECT_EQ(typedLine(*table->machine), "0,0");
+    table->session->lineEntered("0,0");
+    EXPECT_EQ(typedLine(*table->machine), "45,100");
+    table->session->lineEntered("45,100");
+    EXPECT_EQ(typedLine(*table->machine), "\xE9\\");
+    EXPECT_EQ(table->record.lines, (std::vector<std::string>{"0,0", "45,100"}));
+    EXPECT_EQ(table->channel.sent.size(), sentBefore);
+    EXPECT_FALSE(table->session->failed()) << table->session->failure();
+}
+
+TEST(Session, OwnLinesAreSentNumberedAndRecorded) {
+    auto table = std::make_unique<Table>(true, 1);
+    table->channel.incoming = {"hello shellduel 1 join"};
+    ASSERT_TRUE(table->session->awaitJoiner());
+    table->session->sendHostHello("12:00:16", records::GameOptions{});
+    records::BattleState state;
+    state.shooter = 1;
+    table->session->entryAsked(state);
+    table->session->lineEntered("abc");
+    table->session->lineEntered("45,100");
+    const std::vector<Message> sent = sentMessages(table->channel);
+    ASSERT_EQ(sent.size(), 3U);
+    EXPECT_EQ(std::get<TypedLine>(sent[1]).sequence, 1);
+    EXPECT_EQ(std::get<TypedLine>(sent[1]).codes, "abc");
+    EXPECT_EQ(std::get<TypedLine>(sent[2]).sequence, 2);
+    EXPECT_LE(std::get<TypedLine>(sent[1]).milliseconds, std::get<TypedLine>(sent[2]).milliseconds);
+    EXPECT_EQ(table->record.lines, (std::vector<std::string>{"abc", "45,100"}));
+}
+
+struct PeerFault {
+    std::string name;
+    std::deque<std::string> incoming;
+    std::string closedWith;
+    std::string reasonPart;
+    std::string goodbye;
+};
+
+TEST(Session, APeerThatBreaksTheGameEndsItWithItsReasonAndTheRightGoodbye) {
+    std::deque<std::string> flood;
+    for (int i = 1; i <= 17; ++i) {
+        flood.push_back("line " + std::to_string(i) + " 0 x");
+    }
+    const std::vector<PeerFault> cases = {
+        {"a line skipped", {"line 2 0 45,100"}, "", "out of order", "bye fault"},
+        {"time going back", {"line 1 50 a", "line 2 40 b"}, "", "back in time", "bye fault"},
+        {"a turn skipped", {"turn 2 0123456789abcdef"}, "", "turns came out of order", "bye fault"},
+        {"lines far ahead", flood, "", "far more lines", "bye fault"},
+        {"a second greeting", {"hello shellduel 1 join"}, "", "greeted out of turn", "bye fault"},
+        {"a host's greeting to the host",
+         {"hello shellduel 1 host 12:00:16 1 3f800000 0 00000000 0"},
+         "",
+         "greeted out of turn",
+         "bye fault"},
+        {"garbage", {"\x16\x03\x01 hello?"}, "", "printable", "bye fault"},
+        {"an unknown message", {"fire 45 100"}, "", "does not know", "bye fault"},
+        {"more after goodbye", {"bye left", "line 1 0 45,100"}, "", "after its goodbye", "bye fault"},
+        {"the opponent left", {"bye left"}, "", "the opponent left the game", "bye left"},
+        {"the opponent diverged", {"bye diverged"}, "", "no longer agrees", "bye left"},
+        {"the connection lost",
+         {},
+         "the connection to the opponent was lost",
+         "the connection to the opponent was lost",
+         "bye left"},
+        {"a silent opponent",
+         {},
+         "the opponent has sent nothing, not even a heartbeat, for 15 s",
+         "for 15 s",
+         "bye left"},
+    };
+    for (const PeerFault& fault : cases) {
+        const std::unique_ptr<Table> table = hostAtEntryOf(2);
+        table->channel.incoming = fault.incoming;
+        table->channel.closedWith = fault.closedWith;
+        for (int line = 0; line < 20 && table->machine->running(); ++line) {
+            typedLine(*table->machine);
+        }
+        EXPECT_TRUE(table->session->failed()) << fault.name;
+        EXPECT_NE(table->session->failure().find(fault.reasonPart), std::string::npos)
+            << fault.name << ": " << table->session->failure();
+        EXPECT_EQ(lastSent(table->channel), fault.goodbye) << fault.name;
+        EXPECT_FALSE(table->machine->running()) << fault.name;
+        EXPECT_LT(table->scripted.frames, 2000) << fault.name << ": the end was not seen at once";
+    }
+}
+
+TEST(Session, AGreetingOfAnotherVersionIsAnsweredWithTheVersionGoodbye) {
+    Table table(true);
+    table.channel.incoming = {"hello shellduel 2 join"};
+    EXPECT_FALSE(table.session->awaitJoiner());
+    EXPECT_NE(table.session->failure().find("protocol version 2, this game version 1"), std::string::npos)
+        << table.session->failure();
+    EXPECT_EQ(lastSent(table.channel), "bye version");
+}
+
+TEST(Session, NothingButAGreetingComesFirst) {
+    Table table(true);
+    table.channel.incoming = {"line 1 0 45,100", "hello shellduel 1 join"};
+    EXPECT_FALSE(table.session->awaitJoiner());
+    EXPECT_NE(table.session->failure().find("before its greeting"), std::string::npos)
+        << table.session->failure();
+}
+
+TEST(Session, DigestsThatDifferAtATurnEndTheGameThereWhicheverComesFirst) {
+    records::BattleState state;
+    records::resetBattle(state);
+    state.shooter = 1;
+    const std::string same = formatMessage(TurnDigest{1, battleDigest(state)});
+    const std::string other = formatMessage(TurnDigest{2, battleDigest(state) ^ 1U});
+    for (const bool peerFirst : {false, true}) {
+        const std::unique_ptr<Table> table = hostAtEntryOf(1);
+        if (peerFirst) {
+            table->channel.incoming = {same, other};
+            table->session->nextKey();
+            EXPECT_FALSE(table->session->failed()) << table->session->failure();
+        }
+        table->session->turnEnded(state);
+        EXPECT_FALSE(table->session->failed()) << "turn 1 agrees";
+        if (!peerFirst) {
+            table->channel.incoming = {same, other};
+            table->session->nextKey();
+            EXPECT_FALSE(table->session->failed()) << "turn 2 is not played here yet";
+        }
+        table->session->turnEnded(state);
+        EXPECT_TRUE(table->session->failed()) << peerFirst;
+        EXPECT_NE(table->session->failure().find("differs after turn 2"), std::string::npos)
+            << table->session->failure();
+        EXPECT_EQ(lastSent(table->channel), "bye diverged");
+        EXPECT_FALSE(table->machine->running());
+    }
+}
+
+struct ReplayAnswers {
+    std::string own;
+    std::string theirs;
+    bool another;
+    std::string recorded;
+};
+
+TEST(Session, AnotherBattleOnlyWhenBothSaySoAndTheRecordHoldsTheAnswerThatDecided) {
+    const std::vector<ReplayAnswers> cases = {
+        {"Y", "Y", true, "Y"},  {"", "", true, ""},     {"YES", "n", true, "YES"}, {"Y", "N", false, "N"},
+        {"", "NO", false, "N"}, {"N", "Y", false, "N"}, {"NO", "N", false, "NO"},
+    };
+    for (const ReplayAnswers& answers : cases) {
+        const std::unique_ptr<Table> table = hostAtEntryOf(2);
+        table->session->replayAsked();
+        EXPECT_FALSE(table->session->nextKey()) << "each player answers at its own keyboard";
+        table->session->lineEntered("Y,Y");  // asked again: not the answer
+        table->session->lineEntered(answers.own);
+        table->channel.incoming = {"line 1 0 " + answers.theirs};
+        const bool wanted = answers.own.empty() || answers.own.front() != 'N';
+        EXPECT_EQ(table->session->anotherBattle(wanted), answers.another)
+            << answers.own << "/" << answers.theirs;
+        EXPECT_EQ(table->session->gameOver(), !answers.another);
+        EXPECT_EQ(table->record.lines, std::vector<std::string>{answers.recorded}) << answers.own;
+        const std::vector<Message> sent = sentMessages(table->channel);
+        ASSERT_FALSE(sent.empty());
+        ASSERT_TRUE(std::holds_alternative<TypedLine>(sent.back()));
+        EXPECT_EQ(std::get<TypedLine>(sent.back()).codes, answers.own) << "only the answer taken is sent";
+        table->session->finish();
+        EXPECT_EQ(lastSent(table->channel), answers.another ? "bye left" : "bye finished");
+    }
+}
+
+TEST(Session, AnAnswerFollowedByTheOpponentsGoodbyeStillCounts) {
+    const std::unique_ptr<Table> table = hostAtEntryOf(2);
+    table->session->replayAsked();
+    table->session->lineEntered("Y");
+    table->channel.incoming = {"line 1 0 N", "bye finished"};
+    table->channel.closedWith = "the opponent closed the connection";
+    EXPECT_FALSE(table->session->anotherBattle(true));
+    EXPECT_FALSE(table->session->failed()) << table->session->failure();
+    EXPECT_TRUE(table->session->gameOver());
+}
+
+}  // namespace
+}  // namespace network
