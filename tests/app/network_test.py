@@ -6,8 +6,6 @@ Usage: network_test.py PROGRAM REPLAYS_FOLDER CASE
 Each case exits 0 when it passes and 1 with its reasons when it does not.
 """
 
-import base64
-import hashlib
 import os
 import re
 import select
@@ -17,6 +15,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from websocket_peer import accept, join, listen  # noqa: E402
 
 PROGRAM, REPLAYS, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 WORK = tempfile.mkdtemp(prefix="shellduel_network_")
@@ -28,155 +29,6 @@ def check(condition, what):
     if not condition:
         failures.append(what)
     return condition
-
-
-# --- the WebSocket of a hand-made peer, client or server, just enough for the tests
-
-GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
-
-
-class Peer:
-    def __init__(self, sock, client):
-        self.sock = sock
-        self.client = client
-        self.pending = b""
-
-    def frame(self, opcode, payload, fin=True):
-        header = bytes([(0x80 if fin else 0) | opcode])
-        mask = 0x80 if self.client else 0
-        size = len(payload)
-        if size < 126:
-            header += bytes([mask | size])
-        elif size < 65536:
-            header += bytes([mask | 126]) + struct.pack("!H", size)
-        else:
-            header += bytes([mask | 127]) + struct.pack("!Q", size)
-        if self.client:
-            key = os.urandom(4)
-            header += key
-            payload = bytes(b ^ key[i % 4] for i, b in enumerate(payload))
-        self.sock.sendall(header + payload)
-
-    def send(self, text):
-        self.frame(1, text.encode("latin-1"))
-
-    def _take(self, count, deadline):
-        while len(self.pending) < count:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise TimeoutError("nothing from the game")
-            ready, _, _ = select.select([self.sock], [], [], left)
-            if ready:
-                data = self.sock.recv(65536)
-                if not data:
-                    raise EOFError("the game closed the connection")
-                self.pending += data
-        taken, self.pending = self.pending[:count], self.pending[count:]
-        return taken
-
-    def receive(self, timeout=10.0):
-        """The next text message; None once the game closes the WebSocket."""
-        deadline = time.monotonic() + timeout
-        message = b""
-        while True:
-            first, second = self._take(2, deadline)
-            size = second & 0x7F
-            if size == 126:
-                size = struct.unpack("!H", self._take(2, deadline))[0]
-            elif size == 127:
-                size = struct.unpack("!Q", self._take(8, deadline))[0]
-            key = self._take(4, deadline) if second & 0x80 else None
-            payload = self._take(size, deadline)
-            if key:
-                payload = bytes(b ^ key[i % 4] for i, b in enumerate(payload))
-            opcode = first & 0x0F
-            if opcode == 8:
-                try:
-                    self.frame(8, payload[:2])  # the closing handshake, answered as a browser does
-                except OSError:
-                    pass
-                return None
-            if opcode in (9, 10):
-                continue
-            message += payload
-            if first & 0x80:
-                return message.decode("latin-1")
-
-    def receive_until(self, prefix, timeout=10.0):
-        """Messages up to the first that starts with `prefix`, which is returned last."""
-        seen = []
-        deadline = time.monotonic() + timeout
-        while True:
-            message = self.receive(max(0.1, deadline - time.monotonic()))
-            seen.append(message)
-            if message is None or message.startswith(prefix):
-                return seen
-
-    def last_word(self, timeout=5.0):
-        """The goodbye the game sends before it closes; None when it closes or resets without one."""
-        try:
-            return self.receive_until("bye ", timeout)[-1]
-        except (OSError, EOFError):
-            return None
-
-    def vanish(self):
-        """Gone at once, as a killed process: the connection is reset, no goodbye, no close."""
-        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-        self.sock.close()
-
-
-def read_headers(sock, timeout=10.0):
-    data = b""
-    deadline = time.monotonic() + timeout
-    while b"\r\n\r\n" not in data:
-        ready, _, _ = select.select([sock], [], [], max(0, deadline - time.monotonic()))
-        if not ready:
-            raise TimeoutError("no HTTP headers")
-        chunk = sock.recv(4096)
-        if not chunk:
-            raise EOFError("closed during the handshake")
-        data += chunk
-    head, rest = data.split(b"\r\n\r\n", 1)
-    return head.decode("latin-1"), rest
-
-
-def join(port):
-    sock = socket.create_connection(("127.0.0.1", port), timeout=10)
-    key = base64.b64encode(os.urandom(16)).decode()
-    sock.sendall(
-        (
-            f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-            f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n"
-        ).encode()
-    )
-    head, rest = read_headers(sock)
-    if " 101 " not in head.split("\r\n")[0]:
-        raise RuntimeError("no WebSocket: " + head.split("\r\n")[0])
-    peer = Peer(sock, client=True)
-    peer.pending = rest
-    return peer
-
-
-def listen():
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(4)
-    return listener, listener.getsockname()[1]
-
-
-def accept(listener, timeout=10.0):
-    listener.settimeout(timeout)
-    sock, _ = listener.accept()
-    head, _ = read_headers(sock)
-    key = re.search(r"(?im)^sec-websocket-key:\s*(\S+)", head).group(1)
-    answer = base64.b64encode(hashlib.sha1((key + GUID).encode()).digest()).decode()
-    sock.sendall(
-        (
-            "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-            f"Sec-WebSocket-Accept: {answer}\r\n\r\n"
-        ).encode()
-    )
-    return Peer(sock, client=False)
 
 
 # --- the program

@@ -249,6 +249,9 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
     }
 
     void opened() {
+        // Lines are small and wanted at once: no waiting to gather them into larger packets.
+        ErrorCode ignored;
+        beast::get_lowest_layer(*socket).socket().set_option(tcp::no_delay(true), ignored);
         connected = true;
         lastHeard = Clock::now();
         lastSent = Clock::now();

@@ -1,0 +1,104 @@
+// Feeds arbitrary text to the network messages as a hostile host would send it.
+//
+// The whole input is read as one message: what the reader takes, the writer must write back as
+// exactly the same text, within the longest message. Then the input's lines are the host's
+// messages, one each, to a joining game that plays them to the end, its own turns typed from a
+// fixed script: whatever comes, the game ends without a crash, a hang or a sanitizer report.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "effects/drawing_macro.h"
+#include "effects/music.h"
+#include "game/battle_cycle.h"
+#include "game/game_log.h"
+#include "game/start_up.h"
+#include "hosts/headless/headless_host.h"
+#include "machine/machine.h"
+#include "network/message.h"
+#include "network/session.h"
+#include "opponent/opponents.h"
+#include "records/battle_state.h"
+
+namespace {
+
+constexpr std::size_t kMostMessages = 400;
+
+// The host's side of the connection: the input's lines, then the end.
+class FuzzChannel final : public network::Channel {
+public:
+    std::deque<std::string> incoming;
+    void send(const std::string& /*text*/) override {}
+    network::Incoming receive(std::chrono::milliseconds /*wait*/) override {
+        if (incoming.empty()) {
+            return {network::Incoming::Kind::closed, "the input has ended"};
+        }
+        network::Incoming message{network::Incoming::Kind::message, std::move(incoming.front())};
+        incoming.pop_front();
+        return message;
+    }
+};
+
+struct Run {
+    records::GameOptions options;
+    records::BattleState state;
+    effects::MusicState music;
+    effects::DrawingState drawing;
+};
+
+void checkWriterAgrees(std::string_view text) {
+    network::ParseFault fault;
+    const std::optional<network::Message> message = network::parseMessage(text, fault);
+    if (!message) {
+        if (fault.reason.empty()) {
+            std::abort();
+        }
+        return;
+    }
+    const std::string written = network::formatMessage(*message);
+    if (written != text || written.size() > network::kLongestMessage) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    checkWriterAgrees(input);
+
+    FuzzChannel channel;
+    for (std::size_t at = 0; at <= input.size() && channel.incoming.size() < kMostMessages;) {
+        const std::size_t end = std::min(input.find('\n', at), input.size());
+        channel.incoming.emplace_back(input.substr(at, end - at));
+        at = end + 1;
+    }
+    std::string script;
+    for (int turn = 0; turn < 12; ++turn) {
+        script += "45,100\nY\n";
+    }
+    hosts::headless::HeadlessHost host(script);
+    auto machine = std::make_unique<machine::Machine>(host);
+    network::Session session(*machine, channel, network::SessionSettings{false, 2, 0, nullptr});
+    machine->keySource = &session;
+    machine->lineObserver = &session;
+    const std::optional<network::HostHello> hello = session.greetHost();
+    if (!hello) {
+        return 0;
+    }
+    machine->clock = machine::Clock(hello->timeOfDay);
+    auto run = std::make_unique<Run>();
+    game::startUp(*machine, run->options, run->state, run->music);
+    if (!session.checkStartUp(run->options) || !machine->running()) {
+        return 0;
+    }
+    game::GameLog log;
+    opponent::Opponents nobody;
+    game::runBattles(*machine, run->options, run->state, run->music, run->drawing, log, nobody, &session);
+    session.finish();
+    return 0;
+}
