@@ -1,8 +1,11 @@
 // A game over the network: the connection to the opponent, the session on the machine, their end.
 #include "app/network_game.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "hosts/network/websocket_link.h"
 #include "network/session.h"
@@ -30,6 +33,35 @@ void report(const std::string& message) {
 void showOnScreen(machine::Machine& machine, const std::string& text) {
     machine.screen.locate(1, 1);
     machine.screen.printText(text.substr(0, 39), true);
+}
+
+// The reason, in words, on the bottom rows of the screen.
+void showReason(machine::Screen& screen, std::string_view reason) {
+    constexpr std::size_t kWidth = 39;
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < reason.size()) {
+        const std::size_t end = std::min(reason.find(' ', at), reason.size());
+        const std::string_view word = reason.substr(at, std::min(end - at, kWidth));
+        if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!line.empty()) {
+            line += ' ';
+        }
+        line += word;
+        at = end + 1;
+    }
+    lines.push_back(line);
+    const int rows = static_cast<int>(std::min<std::size_t>(lines.size(), 4));
+    for (int i = 0; i < rows; ++i) {
+        screen.locate(25 - rows + 1 + i, 1);
+        std::string padded = lines[static_cast<std::size_t>(i)];
+        padded.resize(kWidth, ' ');
+        screen.printText(padded, false);
+    }
 }
 
 std::string hostName(const std::string& address) {
@@ -87,23 +119,18 @@ std::unique_ptr<NetworkGame> NetworkGame::open(machine::Machine& machine, const 
     network::Session& session = *parts->session;
     if (hosting) {
         parts->timeOfDay = commandLine.time.value_or(machine.clock.timeOfDay());
-        if (!session.awaitJoiner()) {
-            auto game = std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
-            game->finish();
-            return nullptr;
-        }
+        session.awaitJoiner();
     } else {
         const std::optional<network::HostHello> hello = session.greetHost();
         if (!hello) {
-            auto game = std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
-            game->finish();
-            return nullptr;
+            return std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
         }
         parts->timeOfDay = hello->timeOfDay;
         machine.clock = machine::Clock(hello->timeOfDay);
         if (parts->computerSide != 0 && parts->computerSide != session.localSide()) {
             report(std::string("the host gives this machine the ") +
                    (session.localSide() == 1 ? "left" : "right") + " gun; --computer names the host's");
+            session.finish();
             parts->link->close();
             return nullptr;
         }
@@ -137,15 +164,20 @@ game::CycleWatcher& NetworkGame::watcher() {
     return *parts_->session;
 }
 
-int NetworkGame::finish() {
+bool NetworkGame::ready() const {
+    return !parts_->session->failed() && parts_->machine.running();
+}
+
+PlayResult NetworkGame::finish() {
     network::Session& session = *parts_->session;
     session.finish();
     parts_->link->close();
     if (session.failed()) {
         report(session.failure());
-        return kNetworkFault;
+        showReason(parts_->machine.screen, session.failure());
+        return PlayResult{Ending::disconnected, kNetworkFault};
     }
-    return 0;
+    return PlayResult{Ending::played, 0};
 }
 
 }  // namespace app

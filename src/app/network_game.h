@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/play.h"
 #include "game/cycle_watcher.h"
 #include "machine/machine.h"
 #include "records/battle_state.h"
@@ -15,13 +16,16 @@ class NetworkGame {
 public:
     // Opens the connection the command line asks for and greets the opponent: the host says where
     // it listens and waits for one; the joiner learns the run's time of day (the machine's clock
-    // takes it) and its gun. None, with the reason on standard error, when no game comes of it.
+    // takes it) and its gun. None, with the reason on standard error, when the host cannot listen
+    // or the joiner's --computer names the host's gun.
     static std::unique_ptr<NetworkGame> open(machine::Machine& machine, const CommandLine& commandLine,
                                              int keyMilliseconds);
     ~NetworkGame();
     NetworkGame(const NetworkGame&) = delete;
     NetworkGame& operator=(const NetworkGame&) = delete;
 
+    // The opponent has greeted and the game goes on; otherwise finish says why not.
+    bool ready() const;
     // The session becomes the machine's key source and line observer; lines also go to `record`.
     void attach(machine::LineObserver* record);
     int localSide() const;
@@ -29,9 +33,9 @@ public:
     // answers gave the host's options. False when the game cannot go on.
     bool startedUp(const records::GameOptions& options);
     game::CycleWatcher& watcher();
-    // Says goodbye and closes the connection. The exit status: 0, or 3 with the reason on standard
-    // error when the game ended early because of the opponent or the connection.
-    int finish();
+    // Says goodbye and closes the connection. When the game ended early because of the opponent or
+    // the connection, the reason goes to standard error and the screen, and the status is 3.
+    PlayResult finish();
 
     struct Parts;
 

@@ -85,7 +85,10 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
     if (commandLine.network != NetworkRole::none) {
         network = NetworkGame::open(machine, commandLine, commandLine.headless ? 0 : kRemoteKeyMilliseconds);
         if (!network) {
-            return PlayResult{Ending::played, 3};
+            return PlayResult{Ending::played, 2};
+        }
+        if (!network->ready()) {
+            return network->finish();
         }
     }
     File recordFile;
@@ -121,7 +124,7 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
     Run run;
     game::startUp(machine, run.options, run.state, run.music);
     if (network && !network->startedUp(run.options)) {
-        return PlayResult{Ending::played, network->finish()};
+        return network->finish();
     }
     if (!machine.running()) {
         if (game::monochromeAdapterActive(machine.bios.readEquipmentWord())) {
@@ -132,7 +135,7 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
     }
     game::runBattles(machine, run.options, run.state, run.music, run.drawing, log, opponents,
                      network ? &network->watcher() : nullptr);
-    return PlayResult{Ending::played, network ? network->finish() : 0};
+    return network ? network->finish() : PlayResult{Ending::played, 0};
 }
 
 }  // namespace app

@@ -7,13 +7,14 @@
 namespace app {
 
 enum class Ending {
-    played,   // the players declined another battle, or the window was closed
-    refused,  // the machine has no colour adapter; the refusal stands on the screen
+    played,        // the players declined another battle, or the window was closed
+    refused,       // the machine has no colour adapter; the refusal stands on the screen
+    disconnected,  // a game over the network ended early; the reason stands on the screen
 };
 
 struct PlayResult {
     Ending ending = Ending::played;
-    int status = 0;  // non-zero when the game log could not be opened
+    int status = 0;  // non-zero when the game log could not be opened, or a network game ended early
 };
 
 // Opens the game log of the command line if one is asked for, then runs start-up and battles.

@@ -45,8 +45,9 @@ int runWindow(const CommandLine& commandLine) {
                              {.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
     const SoundLink link(*host, machine.speaker);
     const PlayResult result = play(machine, commandLine);
-    if (result.ending == Ending::refused) {
-        // The refusal stays in view until a key is pressed or the window is closed.
+    if (result.ending == Ending::refused || result.ending == Ending::disconnected) {
+        // The refusal, or why the game over the network ended, stays in view until a key is
+        // pressed or the window is closed.
         static_cast<void>(host->waitKey(machine.screen));
     }
     return result.status;

@@ -219,8 +219,9 @@ def case_garbage_from_the_opponent():
         ("out of order", "text", "line 9 0 45,100", "out of order"),
     ]
     for name, kind, payload, message in cases:
-        # The joiner fires first: the host waits for its line.
-        hosting, port, _ = host("1\n\nN\n", "--time", "12:00:05", "--side", "right", "--peer-timeout", "5000")
+        # The joiner fires first: the host waits for its line, and has entries of its own to go on.
+        hosting, port, _ = host("1\n\nN\n" + "45,100\n" * 40, "--time", "12:00:05", "--side", "right",
+                                "--peer-timeout", "5000")
         try:
             if kind is None:
                 sock = socket.create_connection(("127.0.0.1", port), timeout=5)
@@ -237,10 +238,10 @@ def case_garbage_from_the_opponent():
                         peer.send(f"line {number} 0 45,100")
         except (OSError, EOFError, TimeoutError):
             pass  # the host may close as soon as it has seen enough
-        errors = ends_with(hosting, FAULT_STATUS, message, f"the host, given {name}")
-        check("Segmentation" not in errors and "Aborted" not in errors, f"{name}: {errors!r}")
         if kind == "text":
             check(peer.last_word() == "bye fault", f"{name}: the peer was not told the fault")
+        errors = ends_with(hosting, FAULT_STATUS, message, f"the host, given {name}")
+        check("Segmentation" not in errors and "Aborted" not in errors, f"{name}: {errors!r}")
 
 
 def case_a_second_joiner_is_turned_away():

@@ -71,7 +71,9 @@ class Peer:
             opcode = first & 0x0F
             if opcode == 8:
                 try:
-                    self.frame(8, payload[:2])  # the closing handshake, answered as a browser does
+                    # The closing handshake, answered as a browser does, and the connection closed.
+                    self.frame(8, payload[:2])
+                    self.sock.shutdown(socket.SHUT_WR)
                 except OSError:
                     pass
                 return None
@@ -94,9 +96,14 @@ class Peer:
     def last_word(self, timeout=5.0):
         """The goodbye the game sends before it closes; None when it closes or resets without one."""
         try:
-            return self.receive_until("bye ", timeout)[-1]
+            word = self.receive_until("bye ", timeout)[-1]
         except (OSError, EOFError):
             return None
+        try:
+            self.receive(2.0)  # the close that follows, answered so that the game need not wait
+        except (OSError, EOFError, TimeoutError):
+            pass
+        return word
 
     def vanish(self):
         """Gone at once, as a killed process: the connection is reset, no goodbye, no close."""

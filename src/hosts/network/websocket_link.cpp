@@ -380,6 +380,21 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
     }
 };
 
+namespace {
+
+// Runs `work` on the link's thread. The link is held only weakly: a thread that has already
+// stopped never runs it, and must not keep the link alive through it.
+template <typename Work>
+void post(const std::shared_ptr<WebSocketLink::Impl>& impl, Work work) {
+    asio::post(impl->io, [weak = std::weak_ptr<WebSocketLink::Impl>(impl), work] {
+        if (const std::shared_ptr<WebSocketLink::Impl> alive = weak.lock()) {
+            work(*alive);
+        }
+    });
+}
+
+}  // namespace
+
 WebSocketLink::WebSocketLink(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 WebSocketLink::~WebSocketLink() {
@@ -452,7 +467,7 @@ bool WebSocketLink::allInterfaces() const {
 }
 
 void WebSocketLink::send(const std::string& text) {
-    asio::post(impl_->io, [impl = impl_, text] { impl->queue(text); });
+    post(impl_, [text](Impl& impl) { impl.queue(text); });
 }
 
 ::network::Incoming WebSocketLink::receive(std::chrono::milliseconds wait) {
@@ -473,14 +488,20 @@ void WebSocketLink::close() {
     if (!impl_->thread.joinable()) {
         return;
     }
-    asio::post(impl_->io, [impl = impl_] { impl->beginClosing(); });
+    post(impl_, [](Impl& impl) { impl.beginClosing(); });
     {
         std::unique_lock lock(impl_->mutex);
         impl_->changed.wait_for(lock, kClosingTime, [this] { return impl_->stopped; });
     }
     // Every operation ends with the connection, and the thread with the last of them.
-    asio::post(impl_->io, [impl = impl_] { impl->end("the game is over"); });
+    post(impl_, [](Impl& impl) { impl.end("the game is over"); });
     impl_->thread.join();
+    // A WebSocket keeps the handlers of operations it had put aside; with the thread gone they
+    // never run, and they hold the connection: dropping the sockets lets them go.
+    impl_->visitors.clear();
+    impl_->socket.reset();
+    impl_->acceptor.reset();
+    impl_->resolver.reset();
 }
 
 std::uint64_t WebSocketLink::bytesSent() const {
