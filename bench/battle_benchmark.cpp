@@ -17,6 +17,7 @@ class NoHost final : public machine::Host {
 public:
     std::optional<machine::Key> waitKey(const machine::Screen& /*screen*/) override { return std::nullopt; }
     bool animationFrame(const machine::Screen& /*screen*/) override { return true; }
+    bool pause(const machine::Screen& /*screen*/, int /*milliseconds*/) override { return true; }
 };
 
 constexpr int kShellColour = 3;

@@ -49,6 +49,7 @@ public:
         }
         return frames < framesBeforeClosing_;
     }
+    bool pause(const machine::Screen&, int) override { return true; }
 
     int frames = 0;
     int framesWithoutOneDot = 0;

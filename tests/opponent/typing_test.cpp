@@ -10,6 +10,7 @@
 #include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
 #include "machine/random.h"
+#include "machine/scripted_host.h"
 #include "opponent/opponents.h"
 
 namespace {
@@ -60,24 +61,25 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     EXPECT_EQ(lines.seen.back(), "PLAYER");
 }
 
-// Keys with a wait before them let the time pass with the screen shown, frame by frame.
-TEST(Typing, AWaitBeforeAKeyShowsFrames) {
-    class FrameCounter final : public machine::Host {
-    public:
-        std::optional<machine::Key> waitKey(const machine::Screen&) override { return std::nullopt; }
-        bool animationFrame(const machine::Screen&) override { return ++frames < 1000000; }
-        int frames = 0;
-    };
-    FrameCounter host;
+// A key with a wait before it lets that time pass through the host, and only then is typed; a
+// host that ends the program meanwhile ends it before the key.
+TEST(Typing, AWaitBeforeAKeyIsAPauseOfTheHost) {
+    machine::testing::ScriptedHost host;
     machine::Machine machine(host);
     const machine::Key key{machine::Key::Kind::character, '7', false};
     ASSERT_TRUE(machine.typeAhead({key, 0}));
     ASSERT_TRUE(machine.typeAhead({key, 30}));
+    ASSERT_TRUE(machine.typeAhead({key, 45}));
     EXPECT_EQ(machine.waitKey()->code, '7');
-    EXPECT_EQ(host.frames, 0) << "no wait, no frame";
+    EXPECT_TRUE(host.pauses.empty()) << "no wait, no pause";
     EXPECT_EQ(machine.waitKey()->code, '7');
-    EXPECT_GT(host.frames, 0);
-    EXPECT_FALSE(machine.waitKey().has_value()) << "then the host's keyboard, which has none";
+    EXPECT_EQ(host.pauses, std::vector<int>{30});
+    host.closeInPause = true;
+    EXPECT_FALSE(machine.waitKey().has_value());
+    EXPECT_FALSE(machine.running());
+    EXPECT_EQ(host.pauses, (std::vector<int>{30, 45}));
+    EXPECT_FALSE(machine.waitKey().has_value()) << "an ended program types nothing more";
+    EXPECT_EQ(host.pauses.size(), 2U);
 }
 
 }  // namespace

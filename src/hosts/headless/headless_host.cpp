@@ -91,6 +91,10 @@ bool HeadlessHost::animationFrame(const machine::Screen& /*screen*/) {
     return true;
 }
 
+bool HeadlessHost::pause(const machine::Screen& /*screen*/, int /*milliseconds*/) {
+    return true;
+}
+
 // Sound is rendered one sample at a time here, so the recording never holds a silence that the
 // queue did not ask for: it goes on exactly where the last entry ended.
 void HeadlessHost::makeRoom(machine::SoundQueue& queue) {

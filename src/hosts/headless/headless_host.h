@@ -25,6 +25,8 @@ public:
 
     std::optional<machine::Key> waitKey(const machine::Screen& screen) override;
     bool animationFrame(const machine::Screen& screen) override;
+    // Nobody watches: the time passes at once.
+    bool pause(const machine::Screen& screen, int milliseconds) override;
     void makeRoom(machine::SoundQueue& queue) override;
 
     // Everything the speaker has played so far, in the game's own time: renders what is still

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "hosts/sdl/picture_layout.h"
@@ -516,6 +517,22 @@ bool WindowHost::animationFrame(const machine::Screen& screen) {
     impl.present(screen);
     impl.pollEvents(screen);
     return !impl.quit;
+}
+
+bool WindowHost::pause(const machine::Screen& screen, int milliseconds) {
+    // Frames go on being shown while the time passes, so a closed window is seen at once.
+    constexpr auto kLongestNap = std::chrono::milliseconds(10);
+    const SteadyClock::time_point due = SteadyClock::now() + std::chrono::milliseconds(milliseconds);
+    while (true) {
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (now >= due) {
+            return true;
+        }
+        if (!animationFrame(screen)) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::min<SteadyClock::duration>(due - now, kLongestNap));
+    }
 }
 
 void WindowHost::makeRoom(machine::SoundQueue& queue) {
