@@ -12,7 +12,7 @@
 #include "game/battle_cycle.h"
 #include "game/game_log.h"
 #include "game/start_up.h"
-#include "machine/text_dump.h"
+#include "hosts/files/text_dump.h"
 #include "opponent/opponents.h"
 #include "records/battle_state.h"
 
@@ -50,7 +50,7 @@ struct Run {
 
 // The text the screen shows, without trailing blanks and empty lines, on standard error.
 void printScreenText(const machine::Screen& screen) {
-    const std::string dump = machine::textDump(screen);
+    const std::string dump = hosts::files::textDump(screen);
     std::string_view rest = dump;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');

@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/files/png_writer.h"
 #include "hosts/sdl/picture_layout.h"
 #include "hosts/sdl/typed_text.h"
 #include "machine/frame.h"
-#include "machine/png_writer.h"
 #include "machine/screen.h"
 #include "machine/square_wave.h"
 
@@ -425,7 +425,7 @@ void WindowHost::Impl::saveScreenshot(const machine::Screen& screen) const {
     const std::filesystem::path path = screenshotPath();
     std::error_code ignored;
     const std::filesystem::path shown = std::filesystem::absolute(path, ignored);
-    if (machine::writePng(path.string(), screen)) {
+    if (hosts::files::writePng(path.string(), screen)) {
         std::cerr << "shellduel: screenshot saved to " << shown.string() << '\n';
     } else {
         std::cerr << "shellduel: cannot write the screenshot " << shown.string() << '\n';
