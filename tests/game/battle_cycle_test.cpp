@@ -52,10 +52,12 @@ struct CycleRun {
 };
 
 // Runs the cycle from a given first shooter until the program ends; the log as written.
+// Caps Lock and Num Lock on, as start-up leaves them, unless `capsLock` is false.
 CycleRun runCycle(const std::string& script, test_support::ScriptedRandom& random, bool windVaries,
-                  float windSpread, int shooterBefore) {
+                  float windSpread, int shooterBefore, bool capsLock = true) {
     CycleRun run{makeRig(script), {}};
     game_test::Rig& rig = *run.rig;
+    rig.machine.bios.writeKeyboardFlags(capsLock ? 0x60 : 0x20);
     rig.machine.screen.setGraphicsMode();
     rig.options.windVaries = windVaries;
     rig.options.windSpread = windSpread;
@@ -153,7 +155,8 @@ TEST(BattleCycleTest, AGroundHitFarFromBothGunsOnlyDigsACrater) {
 }
 
 TEST(BattleCycleTest, ReplayAnswersStartingWithNEndTheProgram) {
-    for (const std::string answer : {"N", "NO", "N 2"}) {
+    // Caps Lock is on: a typed "n" is "N".
+    for (const std::string answer : {"N", "NO", "N 2", "n"}) {
         test_support::ScriptedRandom random(concat(groundDraws(), {0.75F, 0.3F}));
         const CycleRun run =
             runCycle(std::string(kOwnGun) + answer + "\n" + std::string(kAway), random, false, 0.0F, 1);
@@ -162,17 +165,23 @@ TEST(BattleCycleTest, ReplayAnswersStartingWithNEndTheProgram) {
         EXPECT_EQ(random.remaining(), 0U) << answer;
         const std::string row2 = rowText(run.rig->machine.screen, 2);
         EXPECT_EQ(row2.substr(0, 7), " AGAIN?") << answer;
-        EXPECT_NE(row2.find(answer), std::string::npos) << answer;
+        EXPECT_NE(row2.find(answer == "n" ? "N" : answer), std::string::npos) << answer;
     }
 }
 
 TEST(BattleCycleTest, AnyOtherReplayAnswerStartsANewBattleOpenedByTheSideThatDestroyedItsOwnGun) {
-    for (const std::string answer : {"", "n", "no", "Y", "AGAIN"}) {
+    struct Answer {
+        std::string text;
+        bool capsLock;  // off: letters stay lower-case
+    };
+    for (const Answer& typed : {Answer{"", true}, Answer{"n", false}, Answer{"no", false}, Answer{"Y", true},
+                                Answer{"AGAIN", true}}) {
+        const std::string& answer = typed.text;
         for (const int shooterBefore : {1, 2}) {
             test_support::ScriptedRandom random(
                 concat(concat(groundDraws(), {0.75F, 0.3F}), concat(groundDraws(), {0.25F, 0.6F})));
             const CycleRun run = runCycle(std::string(kOwnGun) + answer + "\n" + std::string(kAway), random,
-                                          false, 0.0F, shooterBefore);
+                                          false, 0.0F, shooterBefore, typed.capsLock);
             const std::string label = "'" + answer + "' from " + std::to_string(shooterBefore);
             EXPECT_EQ(random.remaining(), 0U) << label;
             ASSERT_EQ(events(run.lines, "battle").size(), 2U) << label;

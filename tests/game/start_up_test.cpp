@@ -12,6 +12,7 @@
 #include "game_rig.h"
 #include "machine/random.h"
 #include "machine/screen.h"
+#include "machine/scripted_host.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST(StartUpTest, OnlyAnUpperCaseYFirstMakesTheWindVary) {
         {"Y", true},
         {"YES", true},
         {"Y NOT", true},
-        {"y", false},
+        {"y", true},  // start-up has turned Caps Lock on: the y key types Y
         {"", false},
         {"N", false},
     }};
@@ -151,6 +152,28 @@ TEST(StartUpTest, OnlyAnUpperCaseYFirstMakesTheWindVary) {
         EXPECT_TRUE(rig->machine.running()) << c.answer;
         EXPECT_EQ(rig->options.windVaries, c.varies) << c.answer;
         EXPECT_EQ(rig->options.windSpread, c.varies ? 5.0F : 0.0F) << c.answer;
+    }
+}
+
+TEST(StartUpTest, ALowerCaseYKeepsTheWindSteady) {
+    // Shift under Caps Lock, or Caps Lock switched off, types a lower-case y.
+    for (const bool capsLockPressed : {false, true}) {
+        machine::testing::ScriptedHost host;
+        host.line("1").enter();
+        if (capsLockPressed) {
+            host.press(machine::Key::Kind::capsLock).letter('y');
+        } else {
+            host.letter('y', true);
+        }
+        host.enter().line("5");
+        machine::Machine machine(host, at("10:20:37"));
+        records::GameOptions options;
+        records::BattleState state;
+        effects::MusicState music;
+        game::startUp(machine, options, state, music);
+        EXPECT_TRUE(machine.running()) << capsLockPressed;
+        EXPECT_FALSE(options.windVaries) << capsLockPressed;
+        EXPECT_EQ(options.windSpread, 0.0F) << capsLockPressed;
     }
 }
 

@@ -129,6 +129,7 @@ TEST_P(ShotEntryTable, StoresConvertsAndMisfires) {
     const EntryCase& c = GetParam();
     hosts::headless::HeadlessHost host(c.script);
     machine::Machine machine(host);
+    machine.bios.writeKeyboardFlags(0x60);  // Caps Lock on, as start-up leaves it
     machine.screen.setGraphicsMode();
     records::BattleState state = entryState(c.shooter, c.men);
 

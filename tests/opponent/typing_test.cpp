@@ -31,6 +31,7 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     // The keyboard has a line of its own, which must be left for later.
     hosts::headless::HeadlessHost host("PLAYER");
     machine::Machine machine(host);
+    machine.bios.writeKeyboardFlags(0x60);  // Caps Lock on, as start-up leaves it
     machine.screen.setGraphicsMode();
     Lines lines;
     machine.lineObserver = &lines;
