@@ -9,17 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "effects/drawing_macro.h"
-#include "effects/music.h"
 #include "game/battle_cycle.h"
-#include "game/game_log.h"
 #include "game/log_reading.h"
+#include "game/run.h"
 #include "game/start_up.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/typed_text.h"
-#include "records/battle_state.h"
 
 namespace {
 
@@ -63,14 +60,11 @@ private:
 std::vector<std::string> gameLog(machine::Host& host) {
     auto machine =
         std::make_unique<machine::Machine>(host, machine::MachineSettings{.fixedTime = "12:00:07"});
-    records::GameOptions options;
-    records::BattleState state;
-    effects::MusicState music;
-    effects::DrawingState drawing;
-    game_test::LogFile file;
-    game::GameLog log(file.file());
-    game::startUp(*machine, options, state, music);
-    game::runBattles(*machine, options, state, music, drawing, log);
+    const auto run = std::make_unique<game::Run>();
+    const game_test::LogFile file;
+    run->log = game::GameLog(file.file());
+    game::startUp(*machine, run->options, run->state, run->music);
+    game::runBattles(*machine, machine->random, *run);
     return file.lines();
 }
 

@@ -70,7 +70,6 @@ TEST(StartUpTest, MonochromeAdapterIsRefusedOnTheWideTextScreenAndNothingElseRun
     }
     EXPECT_EQ(rig->machine.bios.keyboardFlags(), 0) << "the keyboard is left alone";
     EXPECT_TRUE(rig->machine.speaker.entries().empty()) << "no tune";
-    EXPECT_EQ(rig->state.shooter, 0);
     EXPECT_EQ(rig->options.backgroundColour, 0.0F);
     EXPECT_EQ(rig->state.craterStamp.width, 0);
 }
@@ -200,7 +199,7 @@ TEST(StartUpTest, DifficultyFromOneToTwentyIsKeptAsTyped) {
         game::startUp(rig->machine, rig->options, rig->state, rig->music);
         EXPECT_TRUE(rig->machine.running()) << c.typed;
         EXPECT_EQ(rig->options.windSpread, c.spread) << c.typed;
-        EXPECT_NE(rig->state.shooter, 0) << c.typed << ": start-up went on";
+        EXPECT_EQ(rig->state.craterStamp.width, 13) << c.typed << ": start-up went on to its end";
     }
 }
 
@@ -211,7 +210,7 @@ TEST(StartUpTest, DifficultyOutsideOneToTwentyIsAskedAgainBelowTheFirstQuestion)
         const machine::Screen& screen = rig->machine.screen;
         EXPECT_EQ(rowText(screen, 1), padded("LEVEL OF DIFFICULTY", 40)) << typed;
         EXPECT_EQ(rowText(screen, 3), padded("LEVEL OF DIFFICULTY", 40)) << typed;
-        EXPECT_EQ(rig->state.shooter, 0) << typed << ": start-up waits for a usable level";
+        EXPECT_EQ(rig->state.craterStamp.width, 0) << typed << ": start-up waits for a usable level";
 
         auto retried = makeRig("1\n\nY\n" + typed + "\n12\n", at("10:20:37"));
         game::startUp(retried->machine, retried->options, retried->state, retried->music);
@@ -242,7 +241,8 @@ TEST(StartUpTest, SeedIsTheSumOfTheSecondsDigitsAndPicksTheFirstShooter) {
         const float expectedNext = nextDrawAfterSeed(seed, firstDraw);
         EXPECT_EQ(rig->machine.random.randomUnit(), expectedNext) << time << ": seeded once, drawn once";
         const int whole = static_cast<int>(std::floor(100.0F * firstDraw));
-        EXPECT_EQ(rig->state.shooter, whole % 2 == 0 ? 2 : 1) << time;
+        EXPECT_EQ(rig->state.shooter, whole % 2 == 0 ? records::SideId::right : records::SideId::left)
+            << time;
         sequences.insert(expectedNext);
     }
     EXPECT_EQ(sequences.size(), 15U) << "one sequence for each digit sum 0..14";
@@ -250,7 +250,7 @@ TEST(StartUpTest, SeedIsTheSumOfTheSecondsDigitsAndPicksTheFirstShooter) {
 
 TEST(StartUpTest, SecondsWithTheSameDigitSumStartTheSameRun) {
     float reference = -1.0F;
-    int referenceShooter = 0;
+    records::SideId referenceShooter = records::SideId::left;
     for (const std::string seconds : {"07", "16", "25", "34", "43", "52"}) {
         auto rig = makeRig(kSteadyStart, at("08:15:" + seconds));
         game::startUp(rig->machine, rig->options, rig->state, rig->music);

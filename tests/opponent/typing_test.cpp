@@ -36,9 +36,9 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     Lines lines;
     machine.lineObserver = &lines;
     opponent::Opponents opponents = opponent::makeOpponents(false, true, 4, 4, "09:30:00", {});
-    ASSERT_FALSE(opponent::playsSide(opponents, 1));
-    ASSERT_TRUE(opponent::playsSide(opponents, 2));
-    state.shooter = 2;
+    ASSERT_FALSE(opponent::playsSide(opponents, records::SideId::left));
+    ASSERT_TRUE(opponent::playsSide(opponents, records::SideId::right));
+    state.shooter = records::SideId::right;
 
     opponent::typeEntry(machine, opponents, state);
     const gunnery::ShotEntry entry = gunnery::enterShot(machine, state);
@@ -46,10 +46,11 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     const opponent::RememberedShot& chosen = opponent::lastShot(opponents.gunners[1]);
     const std::string typed(opponent::entryText(chosen.entry).view());
     ASSERT_EQ(lines.seen, std::vector<std::string>{typed});
-    const opponent::Launch launch = opponent::launchOf(chosen.entry, 2);
+    const opponent::Launch launch = opponent::launchOf(chosen.entry, records::SideId::right);
     EXPECT_EQ(entry.launchAngle, launch.launchAngle);
     EXPECT_EQ(entry.launchSpeed, launch.launchSpeed);
-    EXPECT_EQ(records::side(state, 2).lastAngle, static_cast<float>(chosen.entry.angleTenths) / 10.0F);
+    EXPECT_EQ(records::side(state, records::SideId::right).lastAngle,
+              static_cast<float>(chosen.entry.angleTenths) / 10.0F);
     // Echoed on the entry row of side 2's panel, from column 26.
     std::string row;
     for (int column = 26; column < 26 + static_cast<int>(typed.size()); ++column) {
