@@ -19,8 +19,6 @@ namespace game {
 class GameLog {
 public:
     explicit GameLog(std::FILE* file = nullptr) : file_(file) {}
-    bool enabled() const { return file_ != nullptr; }
-    std::FILE* file() const { return file_; }
 
     // At the start of a battle, once its ground and base wind are set.
     void battle(const records::BattleState& state, const battlefield::Terrain& terrain) const;

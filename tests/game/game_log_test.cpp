@@ -46,7 +46,6 @@ records::BattleState sampleState() {
 
 TEST(GameLogTest, WithoutAFileNothingIsWritten) {
     const game::GameLog log;
-    EXPECT_FALSE(log.enabled());
     const records::BattleState state = sampleState();
     log.battle(state, battlefield::Terrain{});
     log.end(state);
