@@ -1,8 +1,6 @@
 // Whole runs of the program with no window: the files a run leaves behind.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -13,42 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+#include "support/shared_figures.h"
+
 namespace {
 
 // What the run types, and what must show at its end. Change these when the game's dialogue
 // changes; every other check holds for any run.
 // The start-up questions answered; the keys run out at the first shot, under the panel's headings.
-const std::string kKeys = "1\n\nN\n";
+const std::string kKeys(test_support::kSteadyStart);
 const std::string kShownAtTheEnd = "ANGLE,SPEED MEN";
-// Everything the speaker played in that run: the three opening tunes, 2959/280 of a whole note at
-// tempo 230, where a whole note lasts 240/230 s.
-constexpr double kSoundSeconds = 2959.0 / 280.0 * 240.0 / 230.0;
+// Everything the speaker played in that run: the three opening tunes.
+constexpr double kSoundSeconds = test_support::kOpeningTunesSeconds;
 
 constexpr int kSampleRate = 48000;
 
-// A file of the running test's own, so that tests, and test runs of other builds, may run side by side.
-std::filesystem::path scratch(const std::string& name) {
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    return std::filesystem::path(::testing::TempDir()) /
-           ("headless_run_" + std::to_string(getpid()) + "_" + test + "_" + name);
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-int run(const std::string& arguments) {
-    const std::string command = std::string("'") + SHELLDUEL_PROGRAM + "' " + arguments;
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
-}
+using test_support::quoted;
+using test_support::readFile;
+using test_support::run;
+using test_support::scratch;
 
 // The number of characters of a UTF-8 line.
 std::size_t characters(const std::string& line) {

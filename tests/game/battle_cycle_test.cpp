@@ -13,6 +13,7 @@
 #include "log_reading.h"
 #include "machine/speaker.h"
 #include "support/scripted_random.h"
+#include "support/shared_figures.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ CycleRun runCycle(const std::string& script, test_support::ScriptedRandom& rando
                   float windSpread, records::SideId shooterBefore, bool capsLock = true) {
     CycleRun run{makeRig(script), {}};
     game_test::Rig& rig = *run.rig;
-    rig.machine.bios.writeKeyboardFlags(capsLock ? 0x60 : 0x20);
+    rig.machine.bios.writeKeyboardFlags(capsLock ? test_support::kCapsAndNumLock
+                                                 : test_support::kNumLockOnly);
     rig.machine.screen.setGraphicsMode();
     rig.options.windVaries = windVaries;
     rig.options.windSpread = windSpread;

@@ -13,6 +13,7 @@
 #include "machine/random.h"
 #include "machine/screen.h"
 #include "machine/scripted_host.h"
+#include "support/shared_figures.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ machine::MachineSettings at(const std::string& time) {
     return settings;
 }
 
-// Background, the pause, steady wind: a start-up that runs to its end.
-constexpr std::string_view kSteadyStart = "1\n\nN\n";
+using test_support::kSteadyStart;
 
 TEST(AdapterTest, OnlyBothBitsFourAndFiveMeanMonochrome) {
     struct Case {
@@ -110,7 +110,7 @@ TEST(StartUpTest, InstructionsStandLineByLineAboveThePausePrompt) {
     const std::string_view prompt = " (PRESS RETURN TO CONTINUE)";
     EXPECT_EQ(rowText(screen, 22).substr(0, prompt.size()), prompt);
     EXPECT_EQ(rig->options.backgroundColour, 1.0F);
-    EXPECT_EQ(rig->machine.bios.keyboardFlags(), 0x60);
+    EXPECT_EQ(rig->machine.bios.keyboardFlags(), test_support::kCapsAndNumLock);
 }
 
 TEST(StartUpTest, BackgroundQuestionStandsOnTheClearedNarrowScreen) {

@@ -11,6 +11,7 @@
 
 #include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
+#include "support/shared_figures.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST_P(ShotEntryTable, StoresConvertsAndMisfires) {
     const EntryCase& c = GetParam();
     hosts::headless::HeadlessHost host(c.script);
     machine::Machine machine(host);
-    machine.bios.writeKeyboardFlags(0x60);  // Caps Lock on, as start-up leaves it
+    machine.bios.writeKeyboardFlags(test_support::kCapsAndNumLock);
     machine.screen.setGraphicsMode();
     records::BattleState state = entryState(c.shooter, c.men);
 

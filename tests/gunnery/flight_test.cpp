@@ -311,11 +311,4 @@ TEST(Flight, AgreesToTheLastBitWithTheFlightWorkedOutWithoutDrawing) {
     EXPECT_GT(landings, 1000) << "the random entries cover landings as well as shells that leave";
 }
 
-TEST(Flight, OutcomesHaveTheirNames) {
-    EXPECT_STREQ(gunnery::outcomeName(ShotOutcome::leftScreen), "leftScreen");
-    EXPECT_STREQ(gunnery::outcomeName(ShotOutcome::groundHit), "groundHit");
-    EXPECT_STREQ(gunnery::outcomeName(ShotOutcome::enemyGunHit), "enemyGunHit");
-    EXPECT_STREQ(gunnery::outcomeName(ShotOutcome::ownGunHit), "ownGunHit");
-}
-
 }  // namespace

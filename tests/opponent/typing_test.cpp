@@ -12,6 +12,7 @@
 #include "machine/random.h"
 #include "machine/scripted_host.h"
 #include "opponent/opponents.h"
+#include "support/shared_figures.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     // The keyboard has a line of its own, which must be left for later.
     hosts::headless::HeadlessHost host("PLAYER");
     machine::Machine machine(host);
-    machine.bios.writeKeyboardFlags(0x60);  // Caps Lock on, as start-up leaves it
+    machine.bios.writeKeyboardFlags(test_support::kCapsAndNumLock);
     machine.screen.setGraphicsMode();
     Lines lines;
     machine.lineObserver = &lines;

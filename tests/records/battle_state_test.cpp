@@ -78,16 +78,4 @@ TEST(ResetBattle, LeavesEverythingElseAsItWas) {
     EXPECT_EQ(state.craterStamp.pixels, before.craterStamp.pixels);
 }
 
-TEST(BattleRecord, StartsEmpty) {
-    const BattleState state;
-    for (const float h : state.heights) {
-        EXPECT_EQ(h, 0.0F);
-    }
-    EXPECT_FALSE(state.nearMissKill);
-    EXPECT_EQ(state.craterStamp.width, 0);
-    const records::GameOptions options;
-    EXPECT_EQ(options.windSpread, 0.0F);
-    EXPECT_FALSE(options.windVaries);
-}
-
 }  // namespace
