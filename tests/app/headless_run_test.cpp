@@ -51,28 +51,29 @@ std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int size) {
 class HeadlessRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ofstream(keys_, std::ios::binary) << kKeys;
-        std::filesystem::remove(png_);
-        std::filesystem::remove(dump_);
-        std::filesystem::remove(wav_);
+        std::ofstream(keysFile, std::ios::binary) << kKeys;
+        std::filesystem::remove(pngFile);
+        std::filesystem::remove(dumpFile);
+        std::filesystem::remove(wavFile);
     }
     std::string outputs() const {
-        return "--screenshot " + quoted(png_) + " --text-dump " + quoted(dump_) + " --wav " + quoted(wav_);
+        return "--screenshot " + quoted(pngFile) + " --text-dump " + quoted(dumpFile) + " --wav " +
+               quoted(wavFile);
     }
 
-    std::filesystem::path keys_ = scratch("keys.txt");
-    std::filesystem::path png_ = scratch("screen.png");
-    std::filesystem::path dump_ = scratch("dump.txt");
-    std::filesystem::path wav_ = scratch("sound.wav");
+    std::filesystem::path keysFile = scratch("keys.txt");
+    std::filesystem::path pngFile = scratch("screen.png");
+    std::filesystem::path dumpFile = scratch("dump.txt");
+    std::filesystem::path wavFile = scratch("sound.wav");
 };
 
 TEST_F(HeadlessRunTest, LeavesThePictureTheTextAndTheSound) {
-    ASSERT_EQ(run("--headless --keys " + quoted(keys_) + " --time 12:34:56 " + outputs()), 0);
+    ASSERT_EQ(run("--headless --keys " + quoted(keysFile) + " --time 12:34:56 " + outputs()), 0);
 
     // The picture: the screen unscaled, every pixel in a colour of the adapter.
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&image, png_.c_str()), 0) << image.message;
+    ASSERT_NE(png_image_begin_read_from_file(&image, pngFile.c_str()), 0) << image.message;
     image.format = PNG_FORMAT_RGB;
     EXPECT_TRUE(image.width == 320 || image.width == 640) << image.width;
     EXPECT_EQ(image.height, 200U);
@@ -84,7 +85,7 @@ TEST_F(HeadlessRunTest, LeavesThePictureTheTextAndTheSound) {
     }
 
     // The text: 25 rows as wide as the screen, showing what the run left there.
-    std::istringstream dump(readFile(dump_));
+    std::istringstream dump(readFile(dumpFile));
     std::vector<std::string> rows;
     for (std::string row; std::getline(dump, row);) {
         rows.push_back(row);
@@ -93,10 +94,10 @@ TEST_F(HeadlessRunTest, LeavesThePictureTheTextAndTheSound) {
     for (const std::string& row : rows) {
         EXPECT_EQ(characters(row), image.width / 8) << row;
     }
-    EXPECT_NE(readFile(dump_).find(kShownAtTheEnd), std::string::npos);
+    EXPECT_NE(readFile(dumpFile).find(kShownAtTheEnd), std::string::npos);
 
     // The sound: a 16-bit mono WAV exactly as long as what was played.
-    const std::string wav = readFile(wav_);
+    const std::string wav = readFile(wavFile);
     ASSERT_GE(wav.size(), 44U);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
@@ -110,30 +111,31 @@ TEST_F(HeadlessRunTest, LeavesThePictureTheTextAndTheSound) {
 }
 
 TEST_F(HeadlessRunTest, SameKeysAndTimeGiveTheSameRunAndStandardInputWorks) {
-    ASSERT_EQ(run("--headless --keys " + quoted(keys_) + " --time 01:02:03 " + outputs()), 0);
-    const std::string picture = readFile(png_);
-    const std::string text = readFile(dump_);
-    const std::string sound = readFile(wav_);
-    ASSERT_EQ(run("--headless --keys - --time 01:02:03 " + outputs() + " < " + quoted(keys_)), 0);
-    EXPECT_EQ(readFile(png_), picture);
-    EXPECT_EQ(readFile(dump_), text);
-    EXPECT_EQ(readFile(wav_), sound);
+    ASSERT_EQ(run("--headless --keys " + quoted(keysFile) + " --time 01:02:03 " + outputs()), 0);
+    const std::string picture = readFile(pngFile);
+    const std::string text = readFile(dumpFile);
+    const std::string sound = readFile(wavFile);
+    ASSERT_EQ(run("--headless --keys - --time 01:02:03 " + outputs() + " < " + quoted(keysFile)), 0);
+    EXPECT_EQ(readFile(pngFile), picture);
+    EXPECT_EQ(readFile(dumpFile), text);
+    EXPECT_EQ(readFile(wavFile), sound);
 }
 
 TEST_F(HeadlessRunTest, NoKeysEndsTheRunCleanly) {
-    std::ofstream(keys_, std::ios::binary | std::ios::trunc).close();
-    EXPECT_EQ(run("--headless --keys " + quoted(keys_) + " " + outputs()), 0);
-    EXPECT_TRUE(std::filesystem::exists(png_));
-    EXPECT_TRUE(std::filesystem::exists(wav_));
+    std::ofstream(keysFile, std::ios::binary | std::ios::trunc).close();
+    EXPECT_EQ(run("--headless --keys " + quoted(keysFile) + " " + outputs()), 0);
+    EXPECT_TRUE(std::filesystem::exists(pngFile));
+    EXPECT_TRUE(std::filesystem::exists(wavFile));
 }
 
 TEST_F(HeadlessRunTest, AnUnreadableKeysFileIsStatusTwo) {
     EXPECT_EQ(run("--headless --keys " + quoted(scratch("missing.txt")) + " 2>/dev/null"), 2);
-    EXPECT_FALSE(std::filesystem::exists(png_));
+    EXPECT_FALSE(std::filesystem::exists(pngFile));
 }
 
 TEST_F(HeadlessRunTest, AnOutputThatCannotBeWrittenIsReported) {
-    EXPECT_EQ(run("--headless --keys " + quoted(keys_) + " --wav /nonexistent-folder/x.wav 2>/dev/null"), 1);
+    EXPECT_EQ(run("--headless --keys " + quoted(keysFile) + " --wav /nonexistent-folder/x.wav 2>/dev/null"),
+              1);
 }
 
 }  // namespace

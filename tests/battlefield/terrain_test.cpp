@@ -168,6 +168,7 @@ TEST(Terrain, EveryMixOfExtremeDrawsStaysInRange) {
     std::vector<std::size_t> digits(8, 0);
     for (;;) {
         std::vector<float> draws;
+        draws.reserve(digits.size());
         for (const std::size_t digit : digits) {
             draws.push_back(values[digit]);
         }

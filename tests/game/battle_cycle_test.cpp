@@ -86,7 +86,9 @@ TEST(BattleCycleTest, SteadyWindIsDrawnOnceAndAShellThatLeavesTheScreenCostsNoth
         const std::string& line = turns[turn];
         EXPECT_EQ(field(line, "shooter"), turn % 2 == 0 ? "2" : "1") << turn;
         const std::string men = std::to_string(100 - turn);
-        EXPECT_EQ(field(line, "men"), "[" + men + "," + men + "]") << turn;
+        std::string bothSides = "[";
+        bothSides.append(men).append(",").append(men).append("]");
+        EXPECT_EQ(field(line, "men"), bothSides) << turn;
         EXPECT_EQ(field(line, "wind"), "25") << turn;
         EXPECT_EQ(field(line, "outcome"), "\"leftScreen\"") << turn;
         EXPECT_EQ(field(line, "heights"), battleHeights) << turn << ": no crater";

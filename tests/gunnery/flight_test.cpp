@@ -41,7 +41,7 @@ public:
     explicit FrameHost(int framesBeforeClosing = std::numeric_limits<int>::max())
         : framesBeforeClosing_(framesBeforeClosing) {}
 
-    std::optional<machine::Key> waitKey(const machine::Screen&) override { return std::nullopt; }
+    std::optional<machine::Key> waitKey(const machine::Screen& /*screen*/) override { return std::nullopt; }
     bool animationFrame(const machine::Screen& screen) override {
         ++frames;
         if (pixelsOfColour(screen, 3) != 1) {
@@ -49,7 +49,7 @@ public:
         }
         return frames < framesBeforeClosing_;
     }
-    bool pause(const machine::Screen&, int) override { return true; }
+    bool pause(const machine::Screen& /*screen*/, int /*milliseconds*/) override { return true; }
 
     int frames = 0;
     int framesWithoutOneDot = 0;
