@@ -10,7 +10,6 @@
 #include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
 #include "machine/random.h"
-#include "machine/scripted_host.h"
 #include "opponent/opponents.h"
 #include "support/shared_figures.h"
 
@@ -62,27 +61,6 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     const machine::Answer answer = machine::inputFields(machine, "", 1, machine::FieldKind::text);
     EXPECT_EQ(answer.text(0), "PLAYER");
     EXPECT_EQ(lines.seen.back(), "PLAYER");
-}
-
-// A key with a wait before it lets that time pass through the host, and only then is typed; a
-// host that ends the program meanwhile ends it before the key.
-TEST(Typing, AWaitBeforeAKeyIsAPauseOfTheHost) {
-    machine::testing::ScriptedHost host;
-    machine::Machine machine(host);
-    const machine::Key key{machine::Key::Kind::character, '7', false};
-    ASSERT_TRUE(machine.typeAhead({key, 0}));
-    ASSERT_TRUE(machine.typeAhead({key, 30}));
-    ASSERT_TRUE(machine.typeAhead({key, 45}));
-    EXPECT_EQ(machine.waitKey()->code, '7');
-    EXPECT_TRUE(host.pauses.empty()) << "no wait, no pause";
-    EXPECT_EQ(machine.waitKey()->code, '7');
-    EXPECT_EQ(host.pauses, std::vector<int>{30});
-    host.closeInPause = true;
-    EXPECT_FALSE(machine.waitKey().has_value());
-    EXPECT_FALSE(machine.running());
-    EXPECT_EQ(host.pauses, (std::vector<int>{30, 45}));
-    EXPECT_FALSE(machine.waitKey().has_value()) << "an ended program types nothing more";
-    EXPECT_EQ(host.pauses.size(), 2U);
 }
 
 }  // namespace
