@@ -6,11 +6,11 @@
 
 #include "app/play.h"
 #include "app/runs.h"
+#include "hosts/files/png_writer.h"
+#include "hosts/files/text_dump.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/headless/wav_writer.h"
 #include "machine/machine.h"
-#include "machine/png_writer.h"
-#include "machine/text_dump.h"
-#include "machine/wav_writer.h"
 
 namespace app {
 namespace {
@@ -69,21 +69,21 @@ int runHeadless(const CommandLine& commandLine) {
 
     bool written = true;
     if (!commandLine.screenshotFile.empty()) {
-        written = reported(machine::writePng(commandLine.screenshotFile, machine.screen), "screenshot",
+        written = reported(hosts::files::writePng(commandLine.screenshotFile, machine.screen), "screenshot",
                            commandLine.screenshotFile) &&
                   written;
     }
     if (!commandLine.textDumpFile.empty()) {
-        written = reported(writeText(commandLine.textDumpFile, machine::textDump(machine.screen)),
+        written = reported(writeText(commandLine.textDumpFile, hosts::files::textDump(machine.screen)),
                            "text dump", commandLine.textDumpFile) &&
                   written;
     }
     if (!commandLine.wavFile.empty()) {
         const std::vector<std::int16_t>& samples = host.recording(machine.speaker.entries());
-        written =
-            reported(machine::writeWav(commandLine.wavFile, samples, hosts::headless::kRecordingSampleRate),
-                     "sound", commandLine.wavFile) &&
-            written;
+        written = reported(hosts::headless::writeWav(commandLine.wavFile, samples,
+                                                     hosts::headless::kRecordingSampleRate),
+                           "sound", commandLine.wavFile) &&
+                  written;
     }
     if (result.status != 0) {
         return result.status;

@@ -8,13 +8,42 @@
 #include <vector>
 
 #include "hosts/network/websocket_link.h"
+#include "network/channel.h"
+#include "network/message.h"
 #include "network/session.h"
 
 namespace app {
 
+namespace {
+
+// The session's channel over the WebSocket.
+class LinkChannel final : public network::Channel {
+public:
+    explicit LinkChannel(hosts::network::WebSocketLink& link) : link_(link) {}
+    void send(const std::string& text) override { link_.send(text); }
+    network::Incoming receive(std::chrono::milliseconds wait) override {
+        hosts::network::Received received = link_.receive(wait);
+        switch (received.kind) {
+            case hosts::network::Received::Kind::message:
+                return {network::Incoming::Kind::message, std::move(received.text)};
+            case hosts::network::Received::Kind::closed:
+                return {network::Incoming::Kind::closed, std::move(received.text)};
+            case hosts::network::Received::Kind::nothing:
+                break;
+        }
+        return {};
+    }
+
+private:
+    hosts::network::WebSocketLink& link_;
+};
+
+}  // namespace
+
 struct NetworkGame::Parts {
     machine::Machine& machine;
     std::unique_ptr<hosts::network::WebSocketLink> link;
+    std::unique_ptr<LinkChannel> channel;
     std::unique_ptr<network::Session> session;
     std::string timeOfDay;
     bool hosting = false;
@@ -85,7 +114,9 @@ std::unique_ptr<NetworkGame> NetworkGame::open(machine::Machine& machine, const 
                                                int keyMilliseconds) {
     hosts::network::LinkSettings settings;
     settings.silence = std::chrono::milliseconds(commandLine.peerTimeoutMilliseconds);
-    auto parts = std::unique_ptr<Parts>(new Parts{machine, nullptr, nullptr, {}, false, 0});
+    settings.heartbeat = network::formatMessage(network::Heartbeat{});
+    settings.taken = network::formatMessage(network::Goodbye{network::Farewell::busy});
+    auto parts = std::unique_ptr<Parts>(new Parts{machine, nullptr, nullptr, nullptr, {}, false, 0});
     parts->computerSide = commandLine.computerLeft ? 1 : (commandLine.computerRight ? 2 : 0);
     const bool hosting = commandLine.network == NetworkRole::host;
     parts->hosting = hosting;
@@ -115,7 +146,8 @@ std::unique_ptr<NetworkGame> NetworkGame::open(machine::Machine& machine, const 
     sessionSettings.host = hosting;
     sessionSettings.localSide = commandLine.hostSide;
     sessionSettings.keyMilliseconds = keyMilliseconds;
-    parts->session = std::make_unique<network::Session>(machine, *parts->link, sessionSettings);
+    parts->channel = std::make_unique<LinkChannel>(*parts->link);
+    parts->session = std::make_unique<network::Session>(machine, *parts->channel, sessionSettings);
     network::Session& session = *parts->session;
     if (hosting) {
         parts->timeOfDay = commandLine.time.value_or(machine.clock.timeOfDay());

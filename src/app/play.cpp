@@ -8,14 +8,11 @@
 #include <string_view>
 
 #include "app/network_game.h"
-#include "effects/drawing_macro.h"
-#include "effects/music.h"
 #include "game/battle_cycle.h"
-#include "game/game_log.h"
+#include "game/run.h"
 #include "game/start_up.h"
-#include "machine/text_dump.h"
+#include "hosts/files/text_dump.h"
 #include "opponent/opponents.h"
-#include "records/battle_state.h"
 
 namespace app {
 
@@ -43,17 +40,9 @@ struct Detach {
     machine::Machine& machine;
 };
 
-// The records of the whole run: one of each, for every battle.
-struct Run {
-    records::GameOptions options;
-    records::BattleState state;
-    effects::MusicState music;
-    effects::DrawingState drawing;
-};
-
 // The text the screen shows, without trailing blanks and empty lines, on standard error.
 void printScreenText(const machine::Screen& screen) {
-    const std::string dump = machine::textDump(screen);
+    const std::string dump = hosts::files::textDump(screen);
     std::string_view rest = dump;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
@@ -79,7 +68,9 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
             return PlayResult{Ending::played, 2};
         }
     }
-    game::GameLog log(logFile.get());
+    // The run is large; it lives on the heap.
+    const auto run = std::make_unique<game::Run>();
+    run->log = game::GameLog(logFile.get());
     // A game over the network: the opponent is there, and a joiner has the host's time of day.
     std::unique_ptr<NetworkGame> network;
     if (commandLine.network != NetworkRole::none) {
@@ -103,27 +94,27 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
         recordWriter.emplace(recordFile.get(), machine.clock.timeOfDay());
         machine.lineObserver = &*recordWriter;
     }
-    if (network) {
-        network->attach(recordWriter ? &*recordWriter : nullptr);
-    }
     // A replay is shown at the pace it was played in the window, at once headless.
     std::optional<RecordedKeys> recordedKeys;
     if (commandLine.replay) {
         recordedKeys.emplace(*commandLine.replay, !commandLine.headless);
         machine.keySource = &*recordedKeys;
     }
+    if (network) {
+        network->attach(recordWriter ? &*recordWriter : nullptr);
+    }
     const Detach detach{machine};
     const opponent::TypingPace pace = commandLine.headless ? opponent::TypingPace{} : kComputerPace;
+    // Over the network the computer can play only this machine's own gun.
     const bool computerHere = commandLine.computerLeft || commandLine.computerRight;
     const int networkSide = network ? network->localSide() : 0;
-    opponent::Opponents opponents = opponent::makeOpponents(
+    run->opponents = opponent::makeOpponents(
         network ? computerHere && networkSide == 1 : commandLine.computerLeft,
         network ? computerHere && networkSide == 2 : commandLine.computerRight, commandLine.skillLeft,
         commandLine.skillRight, machine.clock.timeOfDay(), pace);
 
-    Run run;
-    game::startUp(machine, run.options, run.state, run.music);
-    if (network && !network->startedUp(run.options)) {
+    game::startUp(machine, run->options, run->state, run->music);
+    if (network && !network->startedUp(run->options)) {
         return network->finish();
     }
     if (!machine.running()) {
@@ -133,8 +124,8 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
         }
         return PlayResult{Ending::played, 0};
     }
-    game::runBattles(machine, run.options, run.state, run.music, run.drawing, log, opponents,
-                     network ? &network->watcher() : nullptr);
+    run->watcher = network ? &network->watcher() : nullptr;
+    game::runBattles(machine, machine.random, *run);
     return network ? network->finish() : PlayResult{Ending::played, 0};
 }
 

@@ -1,4 +1,4 @@
-// What a backend does for the emulated machine: shows it and feeds it keys.
+// What a backend does for the emulated machine: shows it, feeds it keys and lets time pass.
 #pragma once
 
 #include <optional>
@@ -19,6 +19,10 @@ public:
     // One step of an animation was drawn: shows it and keeps the animation's pace. False once
     // the program must end.
     virtual bool animationFrame(const Screen& screen) = 0;
+
+    // Lets the given time pass with the screen shown, or not at all where nobody watches. False
+    // once the program must end.
+    virtual bool pause(const Screen& screen, int milliseconds) = 0;
 };
 
 }  // namespace machine

@@ -1,10 +1,6 @@
 // The whole emulated machine the game runs on.
 #include "machine/machine.h"
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
-
 namespace machine {
 
 Machine::Machine(Host& hostOfMachine, const MachineSettings& settings)
@@ -20,16 +16,8 @@ bool Machine::typeAhead(const TypedKey& key) {
 }
 
 void Machine::letTimePass(int milliseconds) {
-    using Steady = std::chrono::steady_clock;
-    constexpr std::chrono::milliseconds kLongestNap{10};
-    const Steady::time_point due = Steady::now() + std::chrono::milliseconds(milliseconds);
-    while (running_) {
-        const Steady::time_point now = Steady::now();
-        if (now >= due) {
-            return;
-        }
-        animationFrame();
-        std::this_thread::sleep_for(std::min<Steady::duration>(due - now, kLongestNap));
+    if (running_ && !host.pause(screen, milliseconds)) {
+        endProgram();
     }
 }
 

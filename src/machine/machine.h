@@ -70,7 +70,7 @@ struct Machine {
     bool running() const { return running_; }
 
 private:
-    // Lets the time pass with the screen shown, for as long as the program runs.
+    // Lets the time pass through the host, with the screen shown, while the program runs.
     void letTimePass(int milliseconds);
 
     bool running_ = true;

@@ -37,11 +37,11 @@ std::uint64_t battleDigest(const records::BattleState& state) {
         hash.add(side.lastAngle);
         hash.add(side.lastSpeed);
     }
-    hash.add(state.shooter);
+    hash.add(records::sideNumber(state.shooter));
     hash.add(state.baseWind);
     hash.add(state.wind);
     hash.add(static_cast<int>(state.windArrow));
-    hash.add(state.nearMissKill);
+    hash.add(state.nearMissKill ? 1 : 0);
     const records::Shot& shot = state.shot;
     for (const float value : {shot.x0, shot.y0, shot.vx, shot.vy, shot.t, shot.shellX, shot.shellY}) {
         hash.add(value);

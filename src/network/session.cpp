@@ -208,7 +208,7 @@ std::optional<HostHello> Session::greetHost() {
     if (!waitFor([this] { return hostHello_.has_value(); })) {
         return std::nullopt;
     }
-    settings_.localSide = records::otherSide(hostHello_->hostSide);
+    settings_.localSide = 3 - hostHello_->hostSide;
     return hostHello_;
 }
 
@@ -339,7 +339,7 @@ void Session::lineEntered(std::string_view line) {
 }
 
 void Session::entryAsked(const records::BattleState& state) {
-    typist_ = state.shooter == settings_.localSide ? Typist::local : Typist::remote;
+    typist_ = records::sideNumber(state.shooter) == settings_.localSide ? Typist::local : Typist::remote;
 }
 
 void Session::turnEnded(const records::BattleState& state) {

@@ -12,17 +12,13 @@
 #include <string>
 #include <string_view>
 
-#include "effects/drawing_macro.h"
-#include "effects/music.h"
 #include "game/battle_cycle.h"
-#include "game/game_log.h"
+#include "game/run.h"
 #include "game/start_up.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
 #include "network/message.h"
 #include "network/session.h"
-#include "opponent/opponents.h"
-#include "records/battle_state.h"
 
 namespace {
 
@@ -41,13 +37,6 @@ public:
         incoming.pop_front();
         return message;
     }
-};
-
-struct Run {
-    records::GameOptions options;
-    records::BattleState state;
-    effects::MusicState music;
-    effects::DrawingState drawing;
 };
 
 void checkWriterAgrees(std::string_view text) {
@@ -91,14 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     machine->clock = machine::Clock(hello->timeOfDay);
-    auto run = std::make_unique<Run>();
+    auto run = std::make_unique<game::Run>();
     game::startUp(*machine, run->options, run->state, run->music);
     if (!session.checkStartUp(run->options) || !machine->running()) {
         return 0;
     }
-    game::GameLog log;
-    opponent::Opponents nobody;
-    game::runBattles(*machine, run->options, run->state, run->music, run->drawing, log, nobody, &session);
+    run->watcher = &session;
+    game::runBattles(*machine, machine->random, *run);
     session.finish();
     return 0;
 }

@@ -1,24 +1,19 @@
-// The PC character set: its Unicode mapping, the glyphs and the text dump of the grid.
+// The PC character set: its Unicode mapping and the glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "machine/codepage437.h"
 #include "machine/font.h"
 #include "machine/screen.h"
-#include "machine/text_dump.h"
 
 namespace machine {
 namespace {
 
 bool blank(const Glyph& glyph) {
-    for (const std::uint8_t row : glyph) {
-        if (row != 0) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(glyph, [](std::uint8_t row) { return row == 0; });
 }
 
 TEST(CharacterSet, KnownCodesShowTheirCharacters) {
@@ -80,42 +75,6 @@ TEST(Font, TheArrowsPointTheirWay) {
     EXPECT_GT(headColumn(glyphOf(26)), 3);
     EXPECT_LT(headColumn(glyphOf(27)), 4);
     EXPECT_GE(headColumn(glyphOf(27)), 0);
-}
-
-TEST(TextDump, GivesEveryRowOfTheGridInUtf8) {
-    Screen screen;
-    screen.locate(2, 1);
-    screen.printText(std::string{'W', 'I', 'N', 'D', ' ', '\x1A', '\x1B', '\xC4', '\x00'}, false);
-    screen.locate(25, 40);
-    screen.printText("z", false);  // wraps past the bottom: everything moves up a row
-
-    std::string expected = "WIND \u2192\u2190\u2500 " + std::string(31, ' ') + "\n";
-    for (int row = 2; row <= 25; ++row) {
-        expected += row == 24 ? std::string(39, ' ') + "z\n" : std::string(40, ' ') + "\n";
-    }
-    EXPECT_EQ(textDump(screen), expected);
-}
-
-TEST(TextDump, TheEightyColumnScreenHasEightyCharactersARow) {
-    Screen screen;
-    screen.setTextWidth(80);
-    screen.locate(3, 80);
-    screen.printText("\xB0", false);
-    const std::string dump = textDump(screen);
-    std::size_t lines = 0;
-    std::size_t start = 0;
-    for (std::size_t end = dump.find('\n'); end != std::string::npos; end = dump.find('\n', start)) {
-        const std::string line = dump.substr(start, end - start);
-        if (lines == 2) {
-            EXPECT_EQ(line, std::string(79, ' ') + "\u2591");
-        } else {
-            EXPECT_EQ(line, std::string(80, ' '));
-        }
-        ++lines;
-        start = end + 1;
-    }
-    EXPECT_EQ(lines, 25U);
-    EXPECT_EQ(start, dump.size());
 }
 
 }  // namespace

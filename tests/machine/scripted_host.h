@@ -16,6 +16,8 @@ public:
     std::size_t next = 0;
     int frames = 0;
     int framesBeforeClose = -1;  // animationFrame answers false after this many; -1: never
+    std::vector<int> pauses;     // the milliseconds of every pause asked for
+    bool closeInPause = false;   // a pause answers false, as a window closed meanwhile does
 
     std::optional<Key> waitKey(const Screen& /*screen*/) override {
         if (next >= keys.size()) {
@@ -26,6 +28,10 @@ public:
     bool animationFrame(const Screen& /*screen*/) override {
         ++frames;
         return framesBeforeClose < 0 || frames <= framesBeforeClose;
+    }
+    bool pause(const Screen& /*screen*/, int milliseconds) override {
+        pauses.push_back(milliseconds);
+        return !closeInPause;
     }
 
     ScriptedHost& type(std::string_view text) {

@@ -17,9 +17,9 @@ records::BattleState sampleBattle() {
     for (std::size_t x = 1; x < state.heights.size(); ++x) {
         state.heights[x] = 20.0F + static_cast<float>(x % 37);
     }
-    records::side(state, 1).gunX = 39.0F;
-    records::side(state, 2).gunX = 273.0F;
-    state.shooter = 1;
+    records::side(state, records::SideId::left).gunX = 39.0F;
+    records::side(state, records::SideId::right).gunX = 273.0F;
+    state.shooter = records::SideId::left;
     state.wind = -7.0F;
     state.baseWind = -6.5F;
     state.windArrow = 27;
@@ -40,16 +40,16 @@ TEST(BattleDigest, AnyNumberATurnChangesChangesTheDigest) {
         {"first column", [](auto& s) { s.heights[1] += 1.0F; }},
         {"last column", [](auto& s) { s.heights[320] = 21.0F; }},
         {"one bit of a height", [](auto& s) { s.heights[160] = std::nextafter(s.heights[160], 100.0F); }},
-        {"men", [](auto& s) { records::side(s, 2).men -= 1.0F; }},
-        {"casualties", [](auto& s) { records::side(s, 1).casualties = 3.0F; }},
-        {"last angle", [](auto& s) { records::side(s, 1).lastAngle = 45.0F; }},
-        {"last speed", [](auto& s) { records::side(s, 2).lastSpeed = 100.0F; }},
-        {"gun", [](auto& s) { records::side(s, 2).gunX += 1.0F; }},
-        {"shooter", [](auto& s) { s.shooter = 2; }},
+        {"men", [](auto& s) { records::side(s, records::SideId::right).men -= 1.0F; }},
+        {"casualties", [](auto& s) { records::side(s, records::SideId::left).casualties = 3.0F; }},
+        {"last angle", [](auto& s) { records::side(s, records::SideId::left).lastAngle = 45.0F; }},
+        {"last speed", [](auto& s) { records::side(s, records::SideId::right).lastSpeed = 100.0F; }},
+        {"gun", [](auto& s) { records::side(s, records::SideId::right).gunX += 1.0F; }},
+        {"shooter", [](auto& s) { s.shooter = records::SideId::right; }},
         {"wind", [](auto& s) { s.wind = 7.0F; }},
         {"base wind", [](auto& s) { s.baseWind = -6.0F; }},
         {"arrow", [](auto& s) { s.windArrow = 26; }},
-        {"near-miss kill", [](auto& s) { s.nearMissKill = 1; }},
+        {"near-miss kill", [](auto& s) { s.nearMissKill = true; }},
         {"shell", [](auto& s) { s.shot.shellX += 0.5F; }},
         {"flight time", [](auto& s) { s.shot.t += 0.3F; }},
         {"the two sides swapped", [](auto& s) { std::swap(s.sides[0], s.sides[1]); }},

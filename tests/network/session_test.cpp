@@ -193,7 +193,7 @@ std::unique_ptr<Table> hostAtEntryOf(int shooter) {
     EXPECT_TRUE(table->session->awaitJoiner());
     table->session->sendHostHello("12:00:16", records::GameOptions{});
     records::BattleState state;
-    state.shooter = shooter;
+    state.shooter = shooter == 1 ? records::SideId::left : records::SideId::right;
     table->session->entryAsked(state);
     return table;
 }
@@ -218,7 +218,7 @@ TEST(Session, OwnLinesAreSentNumberedAndRecorded) {
     ASSERT_TRUE(table->session->awaitJoiner());
     table->session->sendHostHello("12:00:16", records::GameOptions{});
     records::BattleState state;
-    state.shooter = 1;
+    state.shooter = records::SideId::left;
     table->session->entryAsked(state);
     table->session->lineEntered("abc");
     table->session->lineEntered("45,100");
@@ -307,7 +307,7 @@ TEST(Session, NothingButAGreetingComesFirst) {
 TEST(Session, DigestsThatDifferAtATurnEndTheGameThereWhicheverComesFirst) {
     records::BattleState state;
     records::resetBattle(state);
-    state.shooter = 1;
+    state.shooter = records::SideId::left;
     const std::string same = formatMessage(TurnDigest{1, battleDigest(state)});
     const std::string other = formatMessage(TurnDigest{2, battleDigest(state) ^ 1U});
     for (const bool peerFirst : {false, true}) {

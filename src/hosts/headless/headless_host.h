@@ -18,13 +18,17 @@ inline constexpr int kRecordingSampleRate = 48000;
 
 class HeadlessHost : public machine::Host, public machine::SoundDevice {
 public:
-    // Each line of the script (UTF-8) is typed, then Enter. A character that the PC character set
-    // has is typed as that code; others, and control characters, are not typed. When the script
-    // has run out, the program ends as a closed window would.
+    // Each line of the script (UTF-8) is typed, then Enter, as the window types the same text
+    // with no key held: a letter is its letter key, so the machine's Caps Lock decides its case;
+    // another character that the PC character set has is typed as that code; others, and control
+    // characters, are not typed. When the script has run out, the program ends as a closed window
+    // would.
     explicit HeadlessHost(std::string_view script);
 
     std::optional<machine::Key> waitKey(const machine::Screen& screen) override;
     bool animationFrame(const machine::Screen& screen) override;
+    // Nobody watches: the time passes at once.
+    bool pause(const machine::Screen& screen, int milliseconds) override;
     void makeRoom(machine::SoundQueue& queue) override;
 
     // Everything the speaker has played so far, in the game's own time: renders what is still

@@ -18,8 +18,6 @@
 #include <set>
 #include <thread>
 
-#include "network/message.h"
-
 namespace hosts::network {
 
 namespace asio = boost::asio;
@@ -41,9 +39,6 @@ constexpr std::chrono::milliseconds kLongestTick{250};
 constexpr std::chrono::milliseconds kClosingTime{1500};
 constexpr std::size_t kMostUnsent = 256;
 constexpr std::size_t kMostVisitors = 4;
-
-const std::string kHeartbeat = ::network::formatMessage(::network::Heartbeat{});
-const std::string kTaken = ::network::formatMessage(::network::Goodbye{::network::Farewell::busy});
 
 std::string lostReason(const ErrorCode& error) {
     if (error == websocket::error::closed) {
@@ -195,13 +190,14 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
                 letGo();
                 return;
             }
-            other->async_write(asio::buffer(kTaken), [other, letGo](ErrorCode writeError, std::size_t) {
-                if (writeError) {
-                    letGo();
-                    return;
-                }
-                other->async_close(websocket::close_code::try_again_later, letGo);
-            });
+            other->async_write(asio::buffer(self->settings.taken),
+                               [other, letGo](ErrorCode writeError, std::size_t) {
+                                   if (writeError) {
+                                       letGo();
+                                       return;
+                                   }
+                                   other->async_close(websocket::close_code::try_again_later, letGo);
+                               });
         });
     }
 
@@ -213,7 +209,8 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
         const std::string where = host + ":" + std::to_string(port);
         resolver->async_resolve(
             host, std::to_string(port),
-            [self = shared_from_this(), where, host](ErrorCode error, tcp::resolver::results_type found) {
+            [self = shared_from_this(), where, host](ErrorCode error,
+                                                     const tcp::resolver::results_type& found) {
                 if (error) {
                     self->end("cannot find the host " + where + ": " + error.message());
                     return;
@@ -276,7 +273,7 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
             }
             std::string text = beast::buffers_to_string(self->readBuffer.data());
             self->readBuffer.consume(self->readBuffer.size());
-            if (text != kHeartbeat) {
+            if (text != self->settings.heartbeat) {
                 bool flooded = false;
                 {
                     const std::lock_guard lock(self->mutex);
@@ -312,7 +309,7 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
                 return;
             }
             if (now - self->lastSent >= beatEvery && !self->closing) {
-                self->queue(kHeartbeat);
+                self->queue(self->settings.heartbeat);
             }
             self->tick();
         });
@@ -470,16 +467,16 @@ void WebSocketLink::send(const std::string& text) {
     post(impl_, [text](Impl& impl) { impl.queue(text); });
 }
 
-::network::Incoming WebSocketLink::receive(std::chrono::milliseconds wait) {
+Received WebSocketLink::receive(std::chrono::milliseconds wait) {
     std::unique_lock lock(impl_->mutex);
     impl_->changed.wait_for(lock, wait, [this] { return !impl_->received.empty() || impl_->endReason; });
     if (!impl_->received.empty()) {
-        ::network::Incoming incoming{::network::Incoming::Kind::message, std::move(impl_->received.front())};
+        Received incoming{Received::Kind::message, std::move(impl_->received.front())};
         impl_->received.pop_front();
         return incoming;
     }
     if (impl_->endReason) {
-        return {::network::Incoming::Kind::closed, *impl_->endReason};
+        return {Received::Kind::closed, *impl_->endReason};
     }
     return {};
 }

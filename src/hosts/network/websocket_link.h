@@ -8,11 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "network/channel.h"
-
 namespace hosts::network {
 
 struct LinkSettings {
+    // The game's own texts the connection sends by itself: the heartbeat, which it also drops
+    // from what it receives, and what it tells a later opponent before letting it go.
+    std::string heartbeat;
+    std::string taken;
     // A peer that sends nothing, not even a heartbeat, for this long is taken for gone; a
     // heartbeat goes out every third of it.
     std::chrono::milliseconds silence{15000};
@@ -20,7 +22,17 @@ struct LinkSettings {
     std::size_t queuedMessages = 64;    // received and not yet taken; more ends the connection
 };
 
-class WebSocketLink final : public ::network::Channel {
+struct Received {
+    enum class Kind {
+        nothing,  // no message came within the wait
+        message,
+        closed,  // the connection has ended; `text` says why, in words for the player
+    };
+    Kind kind = Kind::nothing;
+    std::string text;
+};
+
+class WebSocketLink final {
 public:
     // Listens on the address (empty: every interface) and port (0: one the system picks) for one
     // opponent, who is taken once it connects; later connections are told the game is taken.
@@ -31,7 +43,7 @@ public:
     static std::unique_ptr<WebSocketLink> join(const std::string& host, std::uint16_t port,
                                                const LinkSettings& settings);
 
-    ~WebSocketLink() override;
+    ~WebSocketLink();
     WebSocketLink(const WebSocketLink&) = delete;
     WebSocketLink& operator=(const WebSocketLink&) = delete;
 
@@ -40,8 +52,11 @@ public:
     // True when listening on every interface.
     bool allInterfaces() const;
 
-    void send(const std::string& text) override;
-    ::network::Incoming receive(std::chrono::milliseconds wait) override;
+    // Queues one message; what cannot be sent any more is dropped.
+    void send(const std::string& text);
+    // The next message, waiting at most `wait` for one; every message that came before the end
+    // is handed out before it is told.
+    Received receive(std::chrono::milliseconds wait);
 
     // Sends what is queued, closes the WebSocket and stops the thread; waits a second or two at
     // most. Nothing is received afterwards.

@@ -20,14 +20,15 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "hosts/files/png_writer.h"
 #include "hosts/sdl/picture_layout.h"
-#include "hosts/sdl/typed_text.h"
 #include "machine/frame.h"
-#include "machine/png_writer.h"
 #include "machine/screen.h"
 #include "machine/square_wave.h"
+#include "machine/typed_text.h"
 
 namespace hosts::sdl {
 namespace {
@@ -144,8 +145,8 @@ struct WindowHost::Impl {
     void pollEvents(const machine::Screen& screen);
     void toggleFullscreen();
     void toggleMute();
-    void saveScreenshot(const machine::Screen& screen) const;
-    void drainQueue(machine::SoundQueue& entries);
+    static void saveScreenshot(const machine::Screen& screen);
+    static void drainQueue(machine::SoundQueue& entries);
 };
 
 WindowHost::Impl::~Impl() {
@@ -388,7 +389,7 @@ void WindowHost::Impl::handle(const SDL_Event& event, const machine::Screen& scr
                 break;
             }
             const bool shift = (typingModifiers & KMOD_SHIFT) != 0;
-            for (const machine::Key& typed : keysOfText(event.text.text, shift)) {
+            for (const machine::Key& typed : machine::keysOfText(event.text.text, shift)) {
                 pending.push_back(typed);
             }
             break;
@@ -420,11 +421,11 @@ void WindowHost::Impl::toggleMute() {
     std::cerr << (nowMuted ? "shellduel: sound off\n" : "shellduel: sound on\n");
 }
 
-void WindowHost::Impl::saveScreenshot(const machine::Screen& screen) const {
+void WindowHost::Impl::saveScreenshot(const machine::Screen& screen) {
     const std::filesystem::path path = screenshotPath();
     std::error_code ignored;
     const std::filesystem::path shown = std::filesystem::absolute(path, ignored);
-    if (machine::writePng(path.string(), screen)) {
+    if (hosts::files::writePng(path.string(), screen)) {
         std::cerr << "shellduel: screenshot saved to " << shown.string() << '\n';
     } else {
         std::cerr << "shellduel: cannot write the screenshot " << shown.string() << '\n';
@@ -518,13 +519,29 @@ bool WindowHost::animationFrame(const machine::Screen& screen) {
     return !impl.quit;
 }
 
+bool WindowHost::pause(const machine::Screen& screen, int milliseconds) {
+    // Frames go on being shown while the time passes, so a closed window is seen at once.
+    constexpr auto kLongestNap = std::chrono::milliseconds(10);
+    const SteadyClock::time_point due = SteadyClock::now() + std::chrono::milliseconds(milliseconds);
+    while (true) {
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (now >= due) {
+            return true;
+        }
+        if (!animationFrame(screen)) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::min<SteadyClock::duration>(due - now, kLongestNap));
+    }
+}
+
 void WindowHost::makeRoom(machine::SoundQueue& queue) {
     Impl& impl = *impl_;
     const bool playing = impl.audio != 0 && impl.queue.load() == &queue &&
                          SDL_GetAudioDeviceStatus(impl.audio) == SDL_AUDIO_PLAYING;
     if (!playing) {
         // Nothing plays this queue: it is emptied so the game never waits for it.
-        impl.drainQueue(queue);
+        Impl::drainQueue(queue);
         return;
     }
     while (queue.full()) {
@@ -532,7 +549,7 @@ void WindowHost::makeRoom(machine::SoundQueue& queue) {
         if (SDL_HasEvent(SDL_QUIT) == SDL_TRUE) {
             // The program ends: the rest of the music is dropped, with the callback held off.
             SDL_LockAudioDevice(impl.audio);
-            impl.drainQueue(queue);
+            Impl::drainQueue(queue);
             SDL_UnlockAudioDevice(impl.audio);
             return;
         }

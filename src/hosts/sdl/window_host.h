@@ -31,6 +31,7 @@ public:
 
     std::optional<machine::Key> waitKey(const machine::Screen& screen) override;
     bool animationFrame(const machine::Screen& screen) override;
+    bool pause(const machine::Screen& screen, int milliseconds) override;
     void makeRoom(machine::SoundQueue& queue) override;
 
     // The sound device plays this queue from now on, until stopSound; the queue must outlive that.

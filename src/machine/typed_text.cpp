@@ -1,19 +1,19 @@
-// Turns text typed on the desktop's keyboard into key presses of the emulated keyboard.
-#include "hosts/sdl/typed_text.h"
+// Turns typed text into key presses of the emulated keyboard, alike for every backend.
+#include "machine/typed_text.h"
 
 #include <cstddef>
 #include <optional>
 
 #include "machine/codepage437.h"
 
-namespace hosts::sdl {
+namespace machine {
 namespace {
 
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
-// Decodes the character at `at` and moves past it; none for a malformed sequence, past which
-// only its first byte is skipped.
-std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& at) {
+// The next character of UTF-8 text starting at `at`, which moves past it; none for a byte that
+// does not begin a well-formed sequence (only that byte is passed over).
+std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& at) {
     const auto lead = static_cast<unsigned char>(text[at]);
     ++at;
     if (lead < 0x80U) {
@@ -57,24 +57,24 @@ std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& at) {
 
 }  // namespace
 
-std::vector<machine::Key> keysOfText(std::string_view utf8, bool shift) {
-    std::vector<machine::Key> keys;
+std::vector<Key> keysOfText(std::string_view utf8, bool shift) {
+    std::vector<Key> keys;
     std::size_t at = 0;
     while (at < utf8.size()) {
-        const std::optional<char32_t> character = nextCharacter(utf8, at);
+        const std::optional<char32_t> character = decodeUtf8(utf8, at);
         if (!character || *character < U' ' || *character == 0x7F) {
             continue;
         }
         const char32_t c = *character;
         if (c >= U'a' && c <= U'z') {
-            keys.push_back({machine::Key::Kind::letter, static_cast<std::uint8_t>(c), shift});
+            keys.push_back({Key::Kind::letter, static_cast<std::uint8_t>(c), shift});
         } else if (c >= U'A' && c <= U'Z') {
-            keys.push_back({machine::Key::Kind::letter, static_cast<std::uint8_t>(c - U'A' + U'a'), shift});
-        } else if (const std::optional<std::uint8_t> code = machine::codeOf(c)) {
-            keys.push_back({machine::Key::Kind::character, *code, false});
+            keys.push_back({Key::Kind::letter, static_cast<std::uint8_t>(c - U'A' + U'a'), shift});
+        } else if (const std::optional<std::uint8_t> code = codeOf(c)) {
+            keys.push_back({Key::Kind::character, *code, false});
         }
     }
     return keys;
 }
 
-}  // namespace hosts::sdl
+}  // namespace machine

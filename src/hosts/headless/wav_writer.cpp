@@ -1,12 +1,12 @@
 // Writing sound as a 16-bit mono WAV file.
-#include "machine/wav_writer.h"
+#include "hosts/headless/wav_writer.h"
 
 #include <cstddef>
 #include <fstream>
 #include <string_view>
 #include <vector>
 
-namespace machine {
+namespace hosts::headless {
 namespace {
 
 void putLittleEndian(std::vector<char>& bytes, std::uint32_t value, int size) {
@@ -49,4 +49,4 @@ bool writeWav(const std::string& path, std::span<const std::int16_t> samples, in
     return static_cast<bool>(file);
 }
 
-}  // namespace machine
+}  // namespace hosts::headless

@@ -5,9 +5,9 @@
 
 #include "machine/screen.h"
 
-namespace machine {
+namespace hosts::files {
 
 // One line per text row, trailing spaces kept, each code shown as its Unicode character.
-std::string textDump(const Screen& screen);
+std::string textDump(const machine::Screen& screen);
 
-}  // namespace machine
+}  // namespace hosts::files

@@ -1,5 +1,5 @@
 // Saving the screen as an unscaled PNG picture, in the colours the screen shows.
-#include "machine/png_writer.h"
+#include "hosts/files/png_writer.h"
 
 #include <png.h>
 
@@ -7,16 +7,16 @@
 #include <cstdint>
 #include <vector>
 
-namespace machine {
+namespace hosts::files {
 
-bool writePng(const std::string& path, const Screen& screen) {
+bool writePng(const std::string& path, const machine::Screen& screen) {
     const int width = screen.width();
-    const std::array<Rgb, 4> colours = screen.colours();
+    const std::array<machine::Rgb, 4> colours = screen.colours();
     std::vector<std::uint8_t> rgb;
-    rgb.reserve(static_cast<std::size_t>(width * kScreenHeight * 3));
-    for (int y = 0; y < kScreenHeight; ++y) {
+    rgb.reserve(static_cast<std::size_t>(width * machine::kScreenHeight * 3));
+    for (int y = 0; y < machine::kScreenHeight; ++y) {
         for (int x = 0; x < width; ++x) {
-            const Rgb& colour = colours[static_cast<std::size_t>(screen.pixel(x, y))];
+            const machine::Rgb& colour = colours[static_cast<std::size_t>(screen.pixel(x, y))];
             rgb.push_back(colour.r);
             rgb.push_back(colour.g);
             rgb.push_back(colour.b);
@@ -25,11 +25,11 @@ bool writePng(const std::string& path, const Screen& screen) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(kScreenHeight);
+    image.height = static_cast<png_uint_32>(machine::kScreenHeight);
     image.format = PNG_FORMAT_RGB;
     const int written = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
     png_image_free(&image);
     return written != 0;
 }
 
-}  // namespace machine
+}  // namespace hosts::files

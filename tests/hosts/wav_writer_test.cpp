@@ -1,5 +1,5 @@
 // The WAV file of a recording.
-#include "machine/wav_writer.h"
+#include "hosts/headless/wav_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace machine {
+namespace hosts::headless {
 namespace {
 
 std::uint32_t littleEndian(const std::vector<unsigned char>& bytes, std::size_t at, int size) {
@@ -58,4 +58,4 @@ TEST(WavWriter, ReportsAFileThatCannotBeWritten) {
 }
 
 }  // namespace
-}  // namespace machine
+}  // namespace hosts::headless

@@ -5,9 +5,9 @@
 
 #include "machine/screen.h"
 
-namespace machine {
+namespace hosts::files {
 
 // False when the file cannot be written.
-bool writePng(const std::string& path, const Screen& screen);
+bool writePng(const std::string& path, const machine::Screen& screen);
 
-}  // namespace machine
+}  // namespace hosts::files

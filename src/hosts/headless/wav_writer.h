@@ -5,9 +5,9 @@
 #include <span>
 #include <string>
 
-namespace machine {
+namespace hosts::headless {
 
 // False when the file cannot be written.
 bool writeWav(const std::string& path, std::span<const std::int16_t> samples, int sampleRate);
 
-}  // namespace machine
+}  // namespace hosts::headless

@@ -1,9 +1,9 @@
 // The characters of the text grid as UTF-8, for checking what a run left on the screen.
-#include "machine/text_dump.h"
+#include "hosts/files/text_dump.h"
 
 #include "machine/codepage437.h"
 
-namespace machine {
+namespace hosts::files {
 
 namespace {
 
@@ -29,15 +29,15 @@ void appendUtf8(std::string& text, char32_t character) {
 
 }  // namespace
 
-std::string textDump(const Screen& screen) {
+std::string textDump(const machine::Screen& screen) {
     std::string text;
-    for (int row = 1; row <= kTextRows; ++row) {
+    for (int row = 1; row <= machine::kTextRows; ++row) {
         for (int column = 1; column <= screen.textColumns(); ++column) {
-            appendUtf8(text, unicodeOf(screen.characterAt(row, column)));
+            appendUtf8(text, machine::unicodeOf(screen.characterAt(row, column)));
         }
         text.push_back('\n');
     }
     return text;
 }
 
-}  // namespace machine
+}  // namespace hosts::files
