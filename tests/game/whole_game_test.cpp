@@ -232,7 +232,7 @@ TEST(WholeGameTest, LongDesertionEndsInAMisfire) {
 }
 
 TEST(WholeGameTest, ADirectHitOnTheFirstShotDestroysAFullCompany) {
-    const GameRun run = playGame("direct_hit.keys", "14:05:22");
+    const GameRun run = playGame("direct_hit.keys", "14:05:00");
     EXPECT_EQ(run.status, 0);
     const OneBattle battle = onlyBattle(run);
     ASSERT_EQ(battle.turns.size(), 1U);
@@ -248,7 +248,7 @@ TEST(WholeGameTest, ADirectHitOnTheFirstShotDestroysAFullCompany) {
 }
 
 TEST(WholeGameTest, NearMissesWearACompanyDownUntilOneDestroysIt) {
-    const GameRun run = playGame("near_miss_kill.keys", "20:47:13");
+    const GameRun run = playGame("near_miss_kill.keys", "20:47:00");
     EXPECT_EQ(run.status, 0);
     const OneBattle battle = onlyBattle(run);
     ASSERT_FALSE(battle.turns.empty());
