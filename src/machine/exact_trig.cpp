@@ -180,18 +180,13 @@ double cosSeries(double r) {
     return (1.0 - 0.5 * z) + z * z * p;
 }
 
-// sin (or cos, with the quadrant one further) of r plus `quadrant` quarter turns.
+// sin (or cos, with the quadrant one further) of r plus `quadrant` quarter turns. Both series are
+// worked out and one is chosen, which costs less than a branch on a quadrant that cannot be guessed.
 double onCircle(unsigned quadrant, double r) {
-    switch (quadrant & 3U) {
-        case 0:
-            return sinSeries(r);
-        case 1:
-            return cosSeries(r);
-        case 2:
-            return -sinSeries(r);
-        default:
-            return -cosSeries(r);
-    }
+    const double sine = sinSeries(r);
+    const double cosine = cosSeries(r);
+    const double value = (quadrant & 1U) != 0 ? cosine : sine;
+    return (quadrant & 2U) != 0 ? -value : value;
 }
 
 // True when y, whose error is a few units in its last place, might round to either of two floats.
