@@ -1,7 +1,7 @@
 // A short fingerprint of a battle: FNV-1a over the bits of its numbers in a fixed order.
 #include "network/digest.h"
 
-#include <bit>
+#include <cstring>
 
 namespace network {
 
@@ -15,7 +15,11 @@ public:
             hash_ *= 0x100000001B3ULL;
         }
     }
-    void add(float value) { add(std::bit_cast<std::uint32_t>(value)); }
+    void add(float value) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        add(bits);
+    }
     void add(int value) { add(static_cast<std::uint32_t>(value)); }
     std::uint64_t value() const { return hash_; }
 

@@ -1,7 +1,7 @@
 // One battle on two machines: who types when, the lines both ways, and the turn-by-turn check.
 #include "network/session.h"
 
-#include <bit>
+#include <cstring>
 #include <variant>
 
 #include "network/digest.h"
@@ -35,6 +35,12 @@ std::string farewellText(Farewell reason) {
             return "the opponent plays another version of the game's protocol";
     }
     return "the opponent said goodbye";
+}
+
+std::uint32_t bitsOf(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 bool declines(std::string_view answer) {
@@ -220,9 +226,9 @@ void Session::sendHostHello(std::string_view timeOfDay, const records::GameOptio
     HostHello hello;
     hello.timeOfDay = std::string(timeOfDay);
     hello.hostSide = settings_.localSide;
-    hello.backgroundBits = std::bit_cast<std::uint32_t>(options.backgroundColour);
+    hello.backgroundBits = bitsOf(options.backgroundColour);
     hello.windVaries = options.windVaries;
-    hello.windSpreadBits = std::bit_cast<std::uint32_t>(options.windSpread);
+    hello.windSpreadBits = bitsOf(options.windSpread);
     hello.answers = static_cast<int>(answers_.size());
     send(hello);
     for (const std::string& answer : answers_) {
@@ -240,9 +246,9 @@ bool Session::checkStartUp(const records::GameOptions& options) {
         fail("the host sent more start-up answers than the start-up takes", Farewell::fault);
         return false;
     }
-    if (std::bit_cast<std::uint32_t>(options.backgroundColour) != hostHello_->backgroundBits ||
+    if (bitsOf(options.backgroundColour) != hostHello_->backgroundBits ||
         options.windVaries != hostHello_->windVaries ||
-        std::bit_cast<std::uint32_t>(options.windSpread) != hostHello_->windSpreadBits) {
+        bitsOf(options.windSpread) != hostHello_->windSpreadBits) {
         fail("the host's answers gave other options here than at the host", Farewell::diverged);
         return false;
     }
