@@ -374,7 +374,8 @@ bool Session::anotherBattle(bool wanted) {
         return false;
     }
     const bool both = wanted && !declines(theirs->codes);
-    // The record holds the answer that decided, so that it replays to the same battles.
+    // Deliberate: the record holds the answer that decided, an "N" in place of this player's
+    // "Y" when the opponent declined, so that it replays to the same battles on one machine.
     if (settings_.record != nullptr) {
         settings_.record->lineEntered(both || !wanted ? *ownReplayAnswer_ : std::string("N"));
     }

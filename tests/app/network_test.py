@@ -299,6 +299,37 @@ def case_a_divergence_is_caught_at_its_turn():
           "the joiner's record does not replay to its log")
 
 
+def case_a_line_is_passed_on_at_once():
+    """A hand-made host sends its lines to a real joiner and answers the joiner's digests with the
+    joiner's own, only once the joiner's next line has come. From the host's line to the joiner's
+    next line, the joiner sends two small messages in a row, its digest and its line: the line
+    must not wait for the host to acknowledge the digest (Nagle's rule against delayed
+    acknowledgements held it for 40 ms)."""
+    listener, fake_port = listen()
+    joining = start("join", "135,1000\n" * 4 + "N\n", "--join", f"127.0.0.1:{fake_port}")
+    fake = accept(listener)
+    fake.receive(5.0)
+    for message in HOST_HELLO:
+        fake.send(message)
+    delays = []
+    turn = 0
+    for sequence, entry in enumerate(["61.0,140.9", "66.0,145.1", "64.5,143.0", "69.5,150.0"], start=4):
+        turn += 1
+        sent = time.perf_counter()
+        fake.send(f"line {sequence} {sequence} {entry}")
+        seen = fake.receive_until("line ")
+        delays.append(time.perf_counter() - sent)
+        digests = [message for message in seen if message and message.startswith(f"turn {turn} ")]
+        check(len(digests) == 1, f"no digest of turn {turn} before the joiner's line: {seen}")
+        fake.send(digests[0] if digests else "")
+        turn += 1
+        fake.send(fake.receive_until(f"turn {turn} ")[-1])
+    delays.sort()
+    check(delays[len(delays) // 2] < 0.025, f"the joiner's line came {delays} s after the host's")
+    fake.send("bye left")
+    ends_with(joining, FAULT_STATUS, "the opponent left the game", "the joiner")
+
+
 def case_nobody_at_the_address():
     listener, fake_port = listen()
     listener.close()
