@@ -97,14 +97,54 @@ TEST(CommandLine, ARecordedRunReadsItsTimeOfDayOnce) {
     EXPECT_TRUE(machine::isTimeOfDay(*clock.options.time));
 }
 
+struct NetworkCase {
+    std::vector<const char*> arguments;
+    NetworkRole role;
+    std::string address;
+    std::uint16_t port;
+    int hostSide;
+};
+
+TEST(CommandLine, WhereToHostOrJoin) {
+    const std::vector<NetworkCase> cases = {
+        {{"--host"}, NetworkRole::host, "", kDefaultPort, 1},
+        {{"--host", "0"}, NetworkRole::host, "", 0, 1},
+        {{"--host", "8000", "--side", "right"}, NetworkRole::host, "", 8000, 2},
+        {{"--side", "left", "--host", "127.0.0.1:9000"}, NetworkRole::host, "127.0.0.1", 9000, 1},
+        {{"--host", "127.0.0.1"}, NetworkRole::host, "127.0.0.1", kDefaultPort, 1},
+        {{"--host", "[::1]:9001"}, NetworkRole::host, "::1", 9001, 1},
+        {{"--join", "example.org"}, NetworkRole::join, "example.org", kDefaultPort, 1},
+        {{"--join", "10.0.0.2:7000"}, NetworkRole::join, "10.0.0.2", 7000, 1},
+        {{"--join", "[::1]"}, NetworkRole::join, "::1", kDefaultPort, 1},
+        {{"--join", "[fe80::1]:65535"}, NetworkRole::join, "fe80::1", 65535, 1},
+    };
+    for (const NetworkCase& c : cases) {
+        const Parsed parsed = parse(c.arguments);
+        ASSERT_FALSE(parsed.status.has_value()) << c.arguments.back() << ": " << parsed.err;
+        EXPECT_EQ(parsed.options.network, c.role) << c.arguments.back();
+        EXPECT_EQ(parsed.options.address, c.address) << c.arguments.back();
+        EXPECT_EQ(parsed.options.port, c.port) << c.arguments.back();
+        EXPECT_EQ(parsed.options.hostSide, c.hostSide) << c.arguments.back();
+    }
+    // The host's time of day starts the run on both machines: it is read once, here.
+    const Parsed host = parse({"--host"});
+    ASSERT_TRUE(host.options.time.has_value());
+    EXPECT_TRUE(machine::isTimeOfDay(*host.options.time));
+    EXPECT_FALSE(parse({"--join", "h"}).options.time.has_value());
+    EXPECT_EQ(parse({"--host", "--peer-timeout", "1000"}).options.peerTimeoutMilliseconds, 1000);
+    EXPECT_EQ(parse({"--host"}).options.peerTimeoutMilliseconds, 15000);
+}
+
 TEST(CommandLine, HelpListsEveryOption) {
     const Parsed parsed = parse({"--help"});
     EXPECT_EQ(parsed.status, 0);
-    for (const char* option : {"--headless", "--keys", "--time", "--monochrome", "--screenshot",
-                               "--text-dump", "--wav", "--log", "--scale", "--fullscreen", "--no-aspect",
-                               "--mute", "--computer", "--skill", "--record", "--replay", "--help"}) {
+    for (const char* option :
+         {"--headless", "--keys",   "--time",       "--monochrome", "--screenshot", "--text-dump", "--wav",
+          "--log",      "--scale",  "--fullscreen", "--no-aspect",  "--mute",       "--computer",  "--skill",
+          "--record",   "--replay", "--host",       "--join",       "--side",       "--help"}) {
         EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
     }
+    EXPECT_EQ(parsed.out.find("--peer-timeout"), std::string::npos) << "an option for tests only";
 }
 
 struct BadCase {
@@ -128,23 +168,35 @@ TEST_P(BadCommandLineTest, OneLineOnStandardErrorAndStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadCommandLineTest,
-    ::testing::Values(BadCase{"UnknownOption", {"--colour"}}, BadCase{"StrayArgument", {"extra"}},
-                      BadCase{"HourOutOfRange", {"--time", "24:00:00"}},
-                      BadCase{"NotATime", {"--time", "noon"}}, BadCase{"ShortTime", {"--time", "1:02:03"}},
-                      BadCase{"MissingValue", {"--time"}}, BadCase{"ScaleTooLarge", {"--scale", "17"}},
-                      BadCase{"ScaleZero", {"--scale", "0"}}, BadCase{"ScaleNotANumber", {"--scale", "big"}},
-                      BadCase{"HeadlessWithoutKeys", {"--headless"}},
-                      BadCase{"KeysWithoutHeadless", {"--keys", "k.txt"}},
-                      BadCase{"ScreenshotInTheWindow", {"--screenshot", "end.png"}},
-                      BadCase{"TextDumpInTheWindow", {"--text-dump", "end.txt"}},
-                      BadCase{"SoundFileInTheWindow", {"--wav", "end.wav"}},
-                      BadCase{"ComputerOfNoSide", {"--computer", "middle"}},
-                      BadCase{"SkillTooHigh", {"--skill", "6"}}, BadCase{"SkillZero", {"--skill", "0"}},
-                      BadCase{"SkillsOfThreeSides", {"--skill", "1,2,3"}},
-                      BadCase{"SkillNotANumber", {"--skill", "good"}},
-                      BadCase{"ReplayWithKeys", {"--headless", "--keys", "k.txt", "--replay", "r.txt"}},
-                      BadCase{"ReplayWithComputer", {"--replay", "r.txt", "--computer", "left"}},
-                      BadCase{"ReplayOfNoFile", {"--replay", "/nonexistent/record.txt"}}),
+    ::testing::Values(
+        BadCase{"UnknownOption", {"--colour"}}, BadCase{"StrayArgument", {"extra"}},
+        BadCase{"HourOutOfRange", {"--time", "24:00:00"}}, BadCase{"NotATime", {"--time", "noon"}},
+        BadCase{"ShortTime", {"--time", "1:02:03"}}, BadCase{"MissingValue", {"--time"}},
+        BadCase{"ScaleTooLarge", {"--scale", "17"}}, BadCase{"ScaleZero", {"--scale", "0"}},
+        BadCase{"ScaleNotANumber", {"--scale", "big"}}, BadCase{"HeadlessWithoutKeys", {"--headless"}},
+        BadCase{"KeysWithoutHeadless", {"--keys", "k.txt"}},
+        BadCase{"ScreenshotInTheWindow", {"--screenshot", "end.png"}},
+        BadCase{"TextDumpInTheWindow", {"--text-dump", "end.txt"}},
+        BadCase{"SoundFileInTheWindow", {"--wav", "end.wav"}},
+        BadCase{"ComputerOfNoSide", {"--computer", "middle"}}, BadCase{"SkillTooHigh", {"--skill", "6"}},
+        BadCase{"SkillZero", {"--skill", "0"}}, BadCase{"SkillsOfThreeSides", {"--skill", "1,2,3"}},
+        BadCase{"SkillNotANumber", {"--skill", "good"}},
+        BadCase{"ReplayWithKeys", {"--headless", "--keys", "k.txt", "--replay", "r.txt"}},
+        BadCase{"ReplayWithComputer", {"--replay", "r.txt", "--computer", "left"}},
+        BadCase{"ReplayOfNoFile", {"--replay", "/nonexistent/record.txt"}},
+        BadCase{"HostAndJoin", {"--host", "--join", "h"}}, BadCase{"SideWithoutHost", {"--side", "right"}},
+        BadCase{"SideOfJoiner", {"--join", "h", "--side", "left"}},
+        BadCase{"SideInTheMiddle", {"--host", "--side", "middle"}},
+        BadCase{"PortTooLarge", {"--host", "70000"}}, BadCase{"PortNotANumber", {"--host", "127.0.0.1:web"}},
+        BadCase{"JoinPortZero", {"--join", "h:0"}}, BadCase{"JoinWithoutHost", {"--join", ":7000"}},
+        BadCase{"JoinIpv6WithoutBrackets", {"--join", "::1:7000"}},
+        BadCase{"JoinUnclosedBracket", {"--join", "[::1:7000"}},
+        BadCase{"JoinWithTime", {"--join", "h", "--time", "12:00:00"}},
+        BadCase{"HostReplaying", {"--host", "--replay", "r.txt"}},
+        BadCase{"HostMonochrome", {"--host", "--monochrome"}},
+        BadCase{"ComputerBothOverTheNetwork", {"--join", "h", "--computer", "both"}},
+        BadCase{"ComputerOnTheJoinersGun", {"--host", "--computer", "right"}},
+        BadCase{"PeerTimeoutTooShort", {"--host", "--peer-timeout", "10"}}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
