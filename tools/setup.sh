@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick evilwm python3
+  emscripten chromium python3-websocket
 )
 
 missing=()

@@ -2,8 +2,11 @@
 #include "machine/number_text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -120,8 +123,18 @@ float valueOf(std::string_view text, const NumberSpan& span) {
         }
     }
     float value = 0.0F;
+#if defined(__EMSCRIPTEN__)
+    // The browser's C++ library reads no float with from_chars; until the game has a reader of
+    // its own, the C library's strtof stands in, which reads correctly rounded as well.
+    errno = 0;
+    value = std::strtof(digits.c_str(), nullptr);
+    const std::errc error = errno == ERANGE && (value == 0.0F || std::isinf(value))
+                                ? std::errc::result_out_of_range
+                                : std::errc{};
+#else
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     static_cast<void>(end);
+#endif
     if (error == std::errc::result_out_of_range) {
         const long power = span.leadingPower + exponentValue(text, span);
         value = power >= 0 ? std::numeric_limits<float>::infinity() : 0.0F;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hosts/sdl/picture_layout.h"
-#include "hosts/sdl/typed_text.h"
+#include "hosts/typed_text.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ class TypedTextTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(TypedTextTest, TypesTheKeysOfTheText) {
     const TextCase& c = GetParam();
-    const std::vector<Key> keys = hosts::sdl::keysOfText(c.utf8, c.shift);
+    const std::vector<Key> keys = hosts::keysOfText(c.utf8, c.shift);
     ASSERT_EQ(keys.size(), c.keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
         SCOPED_TRACE(i);

@@ -25,7 +25,7 @@
 
 #include "hosts/files/png_writer.h"
 #include "hosts/sdl/picture_layout.h"
-#include "hosts/sdl/typed_text.h"
+#include "hosts/typed_text.h"
 #include "machine/frame.h"
 #include "machine/screen.h"
 #include "machine/square_wave.h"
@@ -389,7 +389,7 @@ void WindowHost::Impl::handle(const SDL_Event& event, const machine::Screen& scr
                 break;
             }
             const bool shift = (typingModifiers & KMOD_SHIFT) != 0;
-            for (const machine::Key& typed : keysOfText(event.text.text, shift)) {
+            for (const machine::Key& typed : hosts::keysOfText(event.text.text, shift)) {
                 pending.push_back(typed);
             }
             break;

@@ -1,4 +1,4 @@
-// Turns text typed on the desktop's keyboard into key presses of the emulated keyboard.
+// Turns text typed on the keyboard into key presses of the emulated keyboard.
 #pragma once
 
 #include <string_view>
@@ -6,7 +6,7 @@
 
 #include "machine/keyboard.h"
 
-namespace hosts::sdl {
+namespace hosts {
 
 // Each character of the UTF-8 text in order: a letter a–z or A–Z becomes a letter key (its
 // lower-case code, with `shift` as given, so the emulated Caps Lock decides the case whatever
@@ -14,4 +14,4 @@ namespace hosts::sdl {
 // Control characters, characters the PC character set lacks and malformed bytes type nothing.
 std::vector<machine::Key> keysOfText(std::string_view utf8, bool shift);
 
-}  // namespace hosts::sdl
+}  // namespace hosts

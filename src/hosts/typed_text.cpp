@@ -1,12 +1,12 @@
-// Turns text typed on the desktop's keyboard into key presses of the emulated keyboard.
-#include "hosts/sdl/typed_text.h"
+// Turns text typed on the keyboard into key presses of the emulated keyboard.
+#include "hosts/typed_text.h"
 
 #include <cstddef>
 #include <optional>
 
 #include "machine/codepage437.h"
 
-namespace hosts::sdl {
+namespace hosts {
 namespace {
 
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
@@ -77,4 +77,4 @@ std::vector<machine::Key> keysOfText(std::string_view utf8, bool shift) {
     return keys;
 }
 
-}  // namespace hosts::sdl
+}  // namespace hosts

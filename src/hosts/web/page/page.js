@@ -1,0 +1,228 @@
+// The page's side of the game: the canvas, the keys, the sound and the game record.
+'use strict';
+
+const shellduelPage = (() => {
+  const recordPath = '/shellduel-record.txt';
+  const soundCapacity = 4 * 48000;  // samples the audio thread may hold: four seconds
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d');
+  const soundLine = document.getElementById('sound');
+  const message = document.getElementById('message');
+
+  const keys = [];
+  let keyArrived = null;
+  let waiting = false;
+  let ended = false;
+  let firstFrame = null;
+  let frames = 0;
+  let sound = null;  // {context, node, gain, ready, posted, played}
+  let muted = false;
+
+  // --- the screen ---
+  function show(rgba, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    frames += 1;
+    if (firstFrame === null) {
+      firstFrame = performance.now();
+    }
+  }
+
+  // --- the keys ---
+  function keyArrives(code) {
+    keys.push(code);
+    if (keyArrived) {
+      keyArrived();
+    }
+  }
+
+  function onKeyDown(event) {
+    if (ended) {
+      return;
+    }
+    startSound();
+    if (event.ctrlKey && (event.key === 'm' || event.key === 'M')) {
+      event.preventDefault();
+      if (!event.repeat) {
+        setMuted(!muted);
+      }
+      return;
+    }
+    if (event.ctrlKey || event.altKey || event.metaKey) {
+      return;  // the browser's own shortcuts
+    }
+    if (event.key === 'Enter') {
+      if (!event.repeat) {
+        keyArrives(1);
+      }
+    } else if (event.key === 'Backspace') {
+      keyArrives(2);
+    } else if (event.key === 'CapsLock') {
+      if (!event.repeat) {
+        keyArrives(3);
+      }
+    } else if ([...event.key].length === 1) {
+      keyArrives(16 + 2 * event.key.codePointAt(0) + (event.shiftKey ? 1 : 0));
+    } else {
+      return;
+    }
+    event.preventDefault();
+  }
+
+  function takeKey() {
+    return keys.length > 0 ? keys.shift() : -1;
+  }
+
+  function waitForKey(milliseconds) {
+    return new Promise((resolve) => {
+      if (keys.length > 0) {
+        resolve();
+        return;
+      }
+      const done = () => {
+        clearTimeout(timer);
+        keyArrived = null;
+        resolve();
+      };
+      const timer = setTimeout(done, milliseconds);
+      keyArrived = done;
+    });
+  }
+
+  // The next frame; a page out of sight gets no frames, so it goes on at a slower pace.
+  function nextFrame() {
+    return new Promise((resolve) => {
+      let timer = 0;
+      const done = () => {
+        clearTimeout(timer);
+        resolve();
+      };
+      requestAnimationFrame(done);
+      timer = setTimeout(done, 100);
+    });
+  }
+
+  // A task of its own at once: a message to itself waits for no timer.
+  const channel = new MessageChannel();
+  const yielded = [];
+  channel.port1.onmessage = () => yielded.shift()();
+  function yieldBriefly() {
+    return new Promise((resolve) => {
+      yielded.push(resolve);
+      channel.port2.postMessage(0);
+    });
+  }
+
+  // --- the sound ---
+  function updateSoundLine() {
+    if (!sound) {
+      soundLine.textContent = 'Sound starts at your first key.';
+    } else if (sound.failed) {
+      soundLine.textContent = 'This browser plays no sound.';
+    } else {
+      soundLine.textContent = muted ? 'Sound off.' : '';
+    }
+  }
+
+  async function startSound() {
+    if (sound) {
+      return;
+    }
+    sound = {ready: false, failed: false, posted: 0, played: 0};
+    try {
+      const audio = new AudioContext({sampleRate: 48000, latencyHint: 'interactive'});
+      await audio.audioWorklet.addModule('speaker-worklet.js');
+      const node = new AudioWorkletNode(audio, 'speaker', {numberOfInputs: 0, outputChannelCount: [1]});
+      const gain = audio.createGain();
+      gain.gain.value = muted ? 0 : 1;
+      node.connect(gain).connect(audio.destination);
+      node.port.onmessage = (event) => {
+        sound.played = event.data;
+      };
+      Object.assign(sound, {context: audio, node, gain});
+      await audio.resume();
+      sound.ready = true;
+    } catch (error) {
+      sound.failed = true;
+      console.error('shellduel: no sound: ' + error);
+    }
+    updateSoundLine();
+  }
+
+  function soundRoom() {
+    if (!sound || !sound.ready || sound.context.state !== 'running') {
+      return -1;
+    }
+    return Math.max(0, soundCapacity - (sound.posted - sound.played));
+  }
+
+  function play(samples) {
+    const copy = new Int16Array(samples);
+    sound.posted += copy.length;
+    sound.node.port.postMessage(copy, [copy.buffer]);
+  }
+
+  function setMuted(value) {
+    muted = value;
+    if (sound && sound.gain) {
+      sound.gain.gain.value = muted ? 0 : 1;
+    }
+    updateSoundLine();
+  }
+
+  // --- the end, and the record ---
+  function finish() {
+    ended = true;
+    waiting = false;
+    soundLine.textContent = 'The game is over. Reload the page to play again.';
+  }
+
+  function downloadRecord(event) {
+    const link = event.currentTarget;
+    try {
+      const text = Module.FS.readFile(recordPath);
+      link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
+    } catch (error) {
+      event.preventDefault();
+      message.textContent = 'No game record yet.';
+    }
+  }
+
+  // --- the program's options, from the query string under the command line's names ---
+  function programArguments() {
+    const list = [];
+    for (const [name, value] of new URLSearchParams(location.search)) {
+      list.push(value === '' ? '--' + name : '--' + name + '=' + value);
+    }
+    list.push('--record=' + recordPath);
+    return list;
+  }
+
+  document.addEventListener('keydown', onKeyDown);
+  document.getElementById('record').addEventListener('click', downloadRecord);
+
+  return {
+    show, takeKey, waitForKey, nextFrame, yieldBriefly, soundRoom, play, setMuted, finish,
+    setWaiting: (value) => { waiting = value; },
+    programArguments,
+    showMessage: (text) => { message.textContent += text + '\n'; },
+    // For the page's own checks and measurements.
+    state: () => ({waiting: waiting && keys.length === 0, keys: keys.length, ended, firstFrame, frames,
+                   sound: sound ? {ready: sound.ready, failed: sound.failed, posted: sound.posted,
+                                   played: sound.played} : null}),
+    textDump: () => Module.UTF8ToString(Module._shellduel_text_dump()),
+    recordPath,
+  };
+})();
+
+var Module = {
+  arguments: shellduelPage.programArguments(),
+  print: (text) => console.log(text),
+  printErr: (text) => {
+    console.error(text);
+    shellduelPage.showMessage(text);
+  },
+};
