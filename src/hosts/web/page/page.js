@@ -131,7 +131,7 @@ const shellduelPage = (() => {
     if (sound) {
       return;
     }
-    sound = {ready: false, failed: false, posted: 0, played: 0};
+    sound = {ready: false, failed: false, resting: false, posted: 0, played: 0};
     try {
       const audio = new AudioContext({sampleRate: 48000, latencyHint: 'interactive'});
       await audio.audioWorklet.addModule('speaker-worklet.js');
@@ -141,6 +141,9 @@ const shellduelPage = (() => {
       node.connect(gain).connect(audio.destination);
       node.port.onmessage = (event) => {
         sound.played = event.data;
+        if (sound.played === sound.posted) {
+          restSoon();
+        }
       };
       Object.assign(sound, {context: audio, node, gain});
       await audio.resume();
@@ -152,14 +155,33 @@ const shellduelPage = (() => {
     updateSoundLine();
   }
 
+  // An audio thread that plays silence costs a few percent of a core: once everything queued has
+  // played, the sound rests until the next note.
+  const restAfterMilliseconds = 1000;
+  let restTimer = 0;
+  function restSoon() {
+    clearTimeout(restTimer);
+    restTimer = setTimeout(() => {
+      if (sound.played === sound.posted && !sound.resting) {
+        sound.resting = true;
+        sound.context.suspend();
+      }
+    }, restAfterMilliseconds);
+  }
+
   function soundRoom() {
-    if (!sound || !sound.ready || sound.context.state !== 'running') {
+    if (!sound || !sound.ready || (sound.context.state !== 'running' && !sound.resting)) {
       return -1;
     }
     return Math.max(0, soundCapacity - (sound.posted - sound.played));
   }
 
   function play(samples) {
+    if (sound.resting) {
+      sound.resting = false;
+      sound.context.resume();
+    }
+    clearTimeout(restTimer);
     const copy = new Int16Array(samples);
     sound.posted += copy.length;
     sound.node.port.postMessage(copy, [copy.buffer]);
