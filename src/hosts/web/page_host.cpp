@@ -33,7 +33,7 @@ EM_ASYNC_JS(void, page_yield, (), { await shellduelPage.yieldBriefly(); });
 
 EM_JS(void, page_set_waiting, (int waiting), { shellduelPage.setWaiting(waiting != 0); });
 
-// Samples the page's sound buffer has room for; -1 while no sound plays (before the first key).
+// Samples the page's sound buffer has room for: 0 while the sound starts, -1 while none plays.
 EM_JS(int, page_sound_room, (), { return shellduelPage.soundRoom(); });
 
 EM_JS(void, page_play, (const std::int16_t* samples, int count),

@@ -186,6 +186,31 @@ def refusal_on_80_columns(browser, server, native):
     check(rgb == reference["rgb"], "the refusal's canvas differs from the screenshot")
 
 
+def opening_tunes(browser, server, native):
+    """The tunes the page hands to its audio thread are the native recording's, sample for sample."""
+    lines = ["0", "", "N"]
+    browser.open(server.address + "index.html?time=12:00:09")
+    browser.wait_idle()
+    browser.evaluate("""window.heard = []; window.pagePlay = shellduelPage.play;
+        shellduelPage.play = (samples) => { heard.push(Array.from(samples)); pagePlay(samples); }; 0""")
+    for line in lines:
+        browser.type_line(line)
+    # The page renders as far ahead as its buffer has room for: four seconds.
+    wait_for("the tunes' first seconds", lambda: browser.state()["sound"]["posted"] >= 3 * 48000)
+    heard = browser.evaluate("heard.flat()")
+    wav = os.path.join(native.folder, "tunes.wav")
+    native.run(lines, "--time", "12:00:09", "--wav", wav)
+    data = open(wav, "rb").read()
+    check(data[:4] == b"RIFF" and data[36:40] == b"data", "unexpected WAV layout")
+    recorded = struct.unpack("<%dh" % (len(data[44:]) // 2), data[44 : 44 + len(data[44:]) // 2 * 2])
+    check(len(recorded) >= len(heard), "the native recording is shorter than the page's sound")
+    if list(recorded[: len(heard)]) != heard:
+        at = first_difference(heard, recorded)
+        raise Failure("the page's sound differs from the recording first at sample %d: %s against %s" % (
+            at, heard[at : at + 4], list(recorded[at : at + 4])))
+    check(any(heard), "the page's sound is all silence")
+
+
 def computer_game(browser, server, native):
     """Two computer sides: the page keeps running its timers, the log is native's, the record replays."""
     time_of_day = "09:41:12"
@@ -264,6 +289,7 @@ def main():
         ("whole game: varying_wind", lambda: whole_game(browser, server, native, replays, "varying_wind")),
         ("typing corrections", lambda: typing_corrections(browser, server, native, replays)),
         ("refusal on 80 columns", lambda: refusal_on_80_columns(browser, server, native)),
+        ("opening tunes", lambda: opening_tunes(browser, server, native)),
         ("computer game and its record", lambda: computer_game(browser, server, native)),
         ("4:3 when resized", lambda: keeps_its_shape(browser, server)),
     ]

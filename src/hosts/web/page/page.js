@@ -169,8 +169,15 @@ const shellduelPage = (() => {
     }, restAfterMilliseconds);
   }
 
+  // While the sound is starting the notes wait; without sound they are dropped.
   function soundRoom() {
-    if (!sound || !sound.ready || (sound.context.state !== 'running' && !sound.resting)) {
+    if (!sound || sound.failed) {
+      return -1;
+    }
+    if (!sound.ready) {
+      return 0;
+    }
+    if (sound.context.state !== 'running' && !sound.resting) {
       return -1;
     }
     return Math.max(0, soundCapacity - (sound.posted - sound.played));
