@@ -109,15 +109,23 @@ class Browser:
             CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--disable-default-apps", "--disable-extensions", "--no-default-browser-check",
-            "--autoplay-policy=no-user-gesture-required",
+            "--disable-dev-shm-usage", "--autoplay-policy=no-user-gesture-required",
             "--user-data-dir=" + self.profile, "--remote-debugging-address=127.0.0.1",
             "--remote-debugging-port=0", "--window-size=%d,%d" % (width, height), "about:blank",
         ]
         if os.geteuid() == 0:
             arguments.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
-        self.process = subprocess.Popen(arguments, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.errors = open(os.path.join(self.profile, "stderr"), "w+b")
+        self.process = subprocess.Popen(arguments, stdout=subprocess.DEVNULL, stderr=self.errors)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
-        wait_for("Chromium's DevTools port", lambda: os.path.exists(port_file) and open(port_file).read().count("\n") >= 1)
+
+        def port_written():
+            if self.process.poll() is not None:
+                self.errors.seek(0)
+                raise Failure("Chromium ended at once: " + self.errors.read().decode(errors="replace")[-2000:])
+            return os.path.exists(port_file) and open(port_file).read().count("\n") >= 1
+
+        wait_for("Chromium's DevTools port", port_written)
         port = int(open(port_file).read().split("\n")[0])
         self.devtools = "http://127.0.0.1:%d" % port
         version = json.load(urllib.request.urlopen(self.devtools + "/json/version"))
@@ -143,6 +151,7 @@ class Browser:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+        self.errors.close()
         shutil.rmtree(self.profile, ignore_errors=True)
 
     # ---- the page ----
@@ -153,11 +162,12 @@ class Browser:
             raise Failure("the page failed at %s: %s" % (expression, result["exceptionDetails"]))
         return result["result"].get("value")
 
-    def open(self, url):
-        """Navigates and waits for the game's first frame."""
+    def open(self, url, first_frame=True):
+        """Navigates and waits for the page's script, and unless told otherwise the game's first frame."""
         self.page.send("Page.navigate", url=url)
-        wait_for("the game's first frame",
-                 lambda: self.evaluate("typeof shellduelPage !== 'undefined' && shellduelPage.state().frames > 0"))
+        wait_for("the page's script" + (" and the game's first frame" if first_frame else ""),
+                 lambda: self.evaluate("typeof shellduelPage !== 'undefined' && document.readyState === 'complete'"
+                                       + (" && shellduelPage.state().frames > 0" if first_frame else "")))
 
     def state(self):
         return self.evaluate("shellduelPage.state()")

@@ -186,6 +186,15 @@ def refusal_on_80_columns(browser, server, native):
     check(rgb == reference["rgb"], "the refusal's canvas differs from the screenshot")
 
 
+def bad_option(browser, server):
+    """An option the command line refuses is named on the page, and no game starts."""
+    browser.open(server.address + "index.html?skill=9", first_frame=False)
+    wait_for("the refusal of --skill 9", lambda: "--skill" in browser.evaluate(
+        "document.getElementById('message').textContent"))
+    time.sleep(0.3)
+    check(browser.state()["frames"] == 0, "a game started with --skill 9")
+
+
 def opening_tunes(browser, server, native):
     """The tunes the page hands to its audio thread are the native recording's, sample for sample."""
     lines = ["0", "", "N"]
@@ -233,6 +242,7 @@ def computer_game(browser, server, native):
     check(played > 1.0 and gaps["runs"] > 50, "the computers played no battle (%.1f s)" % played)
     check(gaps["longest"] <= LONGEST_TIMER_GAP_MS,
           "the page's timers waited %.0f ms while the computers played" % gaps["longest"])
+    print("     the longest wait of the page's timers while the computers played: %.0f ms" % gaps["longest"])
     sound = browser.state()["sound"]
     check(sound and sound["ready"] and sound["posted"] > 0 and sound["played"] > 0,
           "the tunes were not handed to the audio thread and played: %s" % sound)
@@ -289,6 +299,7 @@ def main():
         ("whole game: varying_wind", lambda: whole_game(browser, server, native, replays, "varying_wind")),
         ("typing corrections", lambda: typing_corrections(browser, server, native, replays)),
         ("refusal on 80 columns", lambda: refusal_on_80_columns(browser, server, native)),
+        ("bad option on the page", lambda: bad_option(browser, server)),
         ("opening tunes", lambda: opening_tunes(browser, server, native)),
         ("computer game and its record", lambda: computer_game(browser, server, native)),
         ("4:3 when resized", lambda: keeps_its_shape(browser, server)),
