@@ -204,9 +204,9 @@ class Browser:
         return self.evaluate("shellduelPage.textDump()")
 
     def canvas_rgba(self):
-        """The canvas's width, height and RGBA bytes."""
+        """The width, height and RGBA bytes of the canvas the page draws the screen on at its own size."""
         value = self.evaluate("""(() => {
-            const canvas = document.getElementById('screen');
+            const canvas = shellduelPage.frame;
             const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
             let text = '';
             for (let i = 0; i < data.length; i += 0x8000) {

@@ -268,6 +268,9 @@ def computer_game(browser, server, native):
 def keeps_its_shape(browser, server):
     """Resized, the screen keeps the monitor's 4:3 shape, as wide as the page or as high as it allows."""
     browser.open(server.address + "index.html?time=10:00:00")
+    browser.wait_idle()
+    for line in ["1", "", "N"]:
+        browser.type_line(line)  # the battlefield, in four colours
     for width, height in ((800, 1000), (1600, 700), (500, 380)):
         browser.page.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
                           mobile=False)
@@ -282,6 +285,31 @@ def keeps_its_shape(browser, server):
         check(fills_width or fills_height,
               "at %dx%d the screen neither fills the width nor the height: %s" % (width, height, box))
         check(box["bottom"] <= box["high"] + 0.5, "at %dx%d the screen reaches below the window" % (width, height))
+        # Where the frame has a pixel amid eight of its colour, the page shows that colour unblended.
+        shown = wait_for("the resized picture", lambda: browser.evaluate("""(() => {
+            const frame = shellduelPage.frame, page = document.getElementById('screen');
+            const box = page.getBoundingClientRect();
+            if (page.width !== Math.round(box.width * devicePixelRatio)) return null;
+            const f = frame.getContext('2d').getImageData(0, 0, frame.width, frame.height).data;
+            const p = page.getContext('2d').getImageData(0, 0, page.width, page.height).data;
+            const at = (x, y) => f[4 * (y * frame.width + x)] * 65536 + f[4 * (y * frame.width + x) + 1] * 256
+                                 + f[4 * (y * frame.width + x) + 2];
+            let looked = 0, wrong = 0;
+            for (let y = 1; y < frame.height - 1; y += 3) for (let x = 1; x < frame.width - 1; x += 3) {
+                const c = at(x, y);
+                let even = true;
+                for (let dy = -1; dy <= 1; ++dy) for (let dx = -1; dx <= 1; ++dx) even = even && at(x + dx, y + dy) === c;
+                if (!even) continue;
+                const px = Math.floor((x + 0.5) * page.width / frame.width);
+                const py = Math.floor((y + 0.5) * page.height / frame.height);
+                const i = 4 * (py * page.width + px);
+                looked += 1;
+                wrong += p[i] * 65536 + p[i + 1] * 256 + p[i + 2] === c ? 0 : 1;
+            }
+            return {looked, wrong};
+        })()"""))
+        check(shown["looked"] > 1000 and shown["wrong"] == 0,
+              "at %dx%d the page does not show the frame's colours: %s" % (width, height, shown))
     browser.page.send("Emulation.clearDeviceMetricsOverride")
 
 

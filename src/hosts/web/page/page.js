@@ -19,17 +19,52 @@ const shellduelPage = (() => {
   let muted = false;
 
   // --- the screen ---
-  function show(rgba, width, height) {
+  // The frame at the emulated screen's own size; a copy of it enlarged by whole factors, sharp;
+  // and that copy smoothed into the page's canvas. The whole factors are the smallest that make the
+  // copy at least as large as the canvas, so every row and column keeps its edges to within one
+  // blended pixel, at any size and with the screen's pixels 1.2 times as tall as wide.
+  const frame = document.createElement('canvas');
+  const frameContext = frame.getContext('2d');
+  const sharp = document.createElement('canvas');
+  const sharpContext = sharp.getContext('2d');
+
+  function present() {
+    const box = canvas.getBoundingClientRect();
+    const width = Math.max(1, Math.round(box.width * devicePixelRatio));
+    const height = Math.max(1, Math.round(box.height * devicePixelRatio));
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
-    context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    const scaleX = Math.max(1, Math.ceil(width / frame.width));
+    const scaleY = Math.max(1, Math.ceil(height / frame.height));
+    if (sharp.width !== frame.width * scaleX || sharp.height !== frame.height * scaleY) {
+      sharp.width = frame.width * scaleX;
+      sharp.height = frame.height * scaleY;
+    }
+    sharpContext.imageSmoothingEnabled = false;
+    sharpContext.drawImage(frame, 0, 0, sharp.width, sharp.height);
+    context.imageSmoothingEnabled = true;
+    context.drawImage(sharp, 0, 0, width, height);
+  }
+
+  function show(rgba, width, height) {
+    if (frame.width !== width || frame.height !== height) {
+      frame.width = width;
+      frame.height = height;
+    }
+    frameContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    present();
     frames += 1;
     if (firstFrame === null) {
       firstFrame = performance.now();
     }
   }
+  new ResizeObserver(() => {
+    if (frames > 0) {
+      present();
+    }
+  }).observe(canvas);
 
   // --- the keys ---
   function keyArrives(code) {
@@ -243,13 +278,17 @@ const shellduelPage = (() => {
                    sound: sound ? {ready: sound.ready, failed: sound.failed, posted: sound.posted,
                                    played: sound.played} : null}),
     textDump: () => Module.UTF8ToString(Module._shellduel_text_dump()),
+    frame,
     recordPath,
   };
 })();
 
 var Module = {
   arguments: shellduelPage.programArguments(),
-  print: (text) => console.log(text),
+  print: (text) => {
+    console.log(text);
+    shellduelPage.showMessage(text);
+  },
   printErr: (text) => {
     console.error(text);
     shellduelPage.showMessage(text);
