@@ -3,10 +3,10 @@
 
 #include <emscripten.h>
 
-#include <array>
 #include <cstddef>
-#include <span>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hosts/files/text_dump.h"
 #include "hosts/typed_text.h"

@@ -145,7 +145,7 @@ def whole_game(browser, server, native, replays, name):
 
 
 def typing_corrections(browser, server, native, replays):
-    """Backspace, Caps Lock, letters of either case and Ctrl+M type what the rule says they type."""
+    """Backspace, Caps Lock, letters of either case, accents and Ctrl+M type what the rule says they do."""
     lines, time_of_day = case_lines(replays, "direct_hit")
     check(lines[2] == "N" and lines[-1] == "N", "direct_hit no longer answers N to the wind and to AGAIN?")
     browser.open(server.address + "index.html?time=%s&log=%s" % (time_of_day, LOG))
@@ -156,6 +156,9 @@ def typing_corrections(browser, server, native, replays):
         # game holds Caps Lock on, so a plain letter key types a capital.
         browser.type_text("9")
         browser.key("Backspace")
+        # Characters beyond ASCII that the PC character set has, typed into the shots.
+        if "," in line:
+            line = line.replace(",", "\u00e9,") + "\u263a"
         browser.type_text(line.lower())
         # Ctrl+M switches the sound and types nothing.
         browser.page.send("Input.dispatchKeyEvent", type="rawKeyDown", key="m", code="KeyM",
