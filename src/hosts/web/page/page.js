@@ -4,6 +4,7 @@
 const shellduelPage = (() => {
   const recordPath = '/shellduel-record.txt';
   const soundCapacity = 4 * 48000;  // samples the audio thread may hold: four seconds
+  const soundStartMilliseconds = 3000;  // the longest the sound may take to start
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d');
   const soundLine = document.getElementById('sound');
@@ -167,27 +168,35 @@ const shellduelPage = (() => {
       return;
     }
     sound = {ready: false, failed: false, resting: false, posted: 0, played: 0};
+    // Notes wait while the sound starts, so a start that never ends would hold the game up.
+    const giveUp = new Promise((resolve, reject) => {
+      setTimeout(() => reject(new Error('the audio context did not start')), soundStartMilliseconds);
+    });
     try {
-      const audio = new AudioContext({sampleRate: 48000, latencyHint: 'interactive'});
-      await audio.audioWorklet.addModule('speaker-worklet.js');
-      const node = new AudioWorkletNode(audio, 'speaker', {numberOfInputs: 0, outputChannelCount: [1]});
-      const gain = audio.createGain();
-      gain.gain.value = muted ? 0 : 1;
-      node.connect(gain).connect(audio.destination);
-      node.port.onmessage = (event) => {
-        sound.played = event.data;
-        if (sound.played === sound.posted) {
-          restSoon();
-        }
-      };
-      Object.assign(sound, {context: audio, node, gain});
-      await audio.resume();
+      await Promise.race([openSound(), giveUp]);
       sound.ready = true;
     } catch (error) {
       sound.failed = true;
       console.error('shellduel: no sound: ' + error);
     }
     updateSoundLine();
+  }
+
+  async function openSound() {
+    const audio = new AudioContext({sampleRate: 48000, latencyHint: 'interactive'});
+    await audio.audioWorklet.addModule('speaker-worklet.js');
+    const node = new AudioWorkletNode(audio, 'speaker', {numberOfInputs: 0, outputChannelCount: [1]});
+    const gain = audio.createGain();
+    gain.gain.value = muted ? 0 : 1;
+    node.connect(gain).connect(audio.destination);
+    node.port.onmessage = (event) => {
+      sound.played = event.data;
+      if (sound.played === sound.posted) {
+        restSoon();
+      }
+    };
+    Object.assign(sound, {context: audio, node, gain});
+    await audio.resume();
   }
 
   // An audio thread that plays silence costs a few percent of a core: once everything queued has
