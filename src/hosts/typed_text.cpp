@@ -57,21 +57,30 @@ std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& at) {
 
 }  // namespace
 
+std::optional<machine::Key> keyOfCharacter(char32_t c, bool shift) {
+    if (c < U' ' || c == 0x7F) {
+        return std::nullopt;
+    }
+    if (c >= U'a' && c <= U'z') {
+        return machine::Key{machine::Key::Kind::letter, static_cast<std::uint8_t>(c), shift};
+    }
+    if (c >= U'A' && c <= U'Z') {
+        return machine::Key{machine::Key::Kind::letter, static_cast<std::uint8_t>(c - U'A' + U'a'), shift};
+    }
+    if (const std::optional<std::uint8_t> code = machine::codeOf(c)) {
+        return machine::Key{machine::Key::Kind::character, *code, false};
+    }
+    return std::nullopt;
+}
+
 std::vector<machine::Key> keysOfText(std::string_view utf8, bool shift) {
     std::vector<machine::Key> keys;
     std::size_t at = 0;
     while (at < utf8.size()) {
-        const std::optional<char32_t> character = nextCharacter(utf8, at);
-        if (!character || *character < U' ' || *character == 0x7F) {
-            continue;
-        }
-        const char32_t c = *character;
-        if (c >= U'a' && c <= U'z') {
-            keys.push_back({machine::Key::Kind::letter, static_cast<std::uint8_t>(c), shift});
-        } else if (c >= U'A' && c <= U'Z') {
-            keys.push_back({machine::Key::Kind::letter, static_cast<std::uint8_t>(c - U'A' + U'a'), shift});
-        } else if (const std::optional<std::uint8_t> code = machine::codeOf(c)) {
-            keys.push_back({machine::Key::Kind::character, *code, false});
+        if (const std::optional<char32_t> character = nextCharacter(utf8, at)) {
+            if (const std::optional<machine::Key> key = keyOfCharacter(*character, shift)) {
+                keys.push_back(*key);
+            }
         }
     }
     return keys;

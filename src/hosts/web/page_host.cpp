@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "hosts/files/text_dump.h"
 #include "hosts/typed_text.h"
@@ -66,42 +66,22 @@ constexpr int kRoomWaitMilliseconds = 10;         // a full speaker queue waits 
 constexpr double kLongestBusyMilliseconds = 8.0;  // work without showing the page before a yield
 constexpr std::size_t kSoundChunk = 1024;
 
-// The page's key code as key presses of the emulated keyboard.
-std::vector<machine::Key> keysOfPageCode(int code) {
+// The page's key code as a key press of the emulated keyboard; none for a key that types nothing.
+std::optional<machine::Key> keyOfPageCode(int code) {
     switch (code) {
         case 1:
-            return {machine::Key{.kind = machine::Key::Kind::enter}};
+            return machine::Key{.kind = machine::Key::Kind::enter};
         case 2:
-            return {machine::Key{.kind = machine::Key::Kind::backspace}};
+            return machine::Key{.kind = machine::Key::Kind::backspace};
         case 3:
-            return {machine::Key{.kind = machine::Key::Kind::capsLock}};
+            return machine::Key{.kind = machine::Key::Kind::capsLock};
         default:
             break;
     }
     if (code < 16) {
-        return {};
+        return std::nullopt;
     }
-    const auto point = static_cast<char32_t>((code - 16) / 2);
-    const bool shift = (code - 16) % 2 != 0;
-    // As UTF-8, which the keyboard's text rule reads.
-    std::string utf8;
-    const auto byte = [&utf8](char32_t value) { utf8.push_back(static_cast<char>(value)); };
-    if (point < 0x80) {
-        byte(point);
-    } else if (point < 0x800) {
-        byte(0xC0 | (point >> 6));
-        byte(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        byte(0xE0 | (point >> 12));
-        byte(0x80 | ((point >> 6) & 0x3F));
-        byte(0x80 | (point & 0x3F));
-    } else {
-        byte(0xF0 | (point >> 18));
-        byte(0x80 | ((point >> 12) & 0x3F));
-        byte(0x80 | ((point >> 6) & 0x3F));
-        byte(0x80 | (point & 0x3F));
-    }
-    return hosts::keysOfText(utf8, shift);
+    return hosts::keyOfCharacter(static_cast<char32_t>((code - 16) / 2), (code - 16) % 2 != 0);
 }
 
 }  // namespace
@@ -161,15 +141,11 @@ void PageHost::pumpSound() {
 
 std::optional<machine::Key> PageHost::waitKey(const machine::Screen& screen) {
     for (;;) {
-        if (nextPending_ < pending_.size()) {
-            return pending_[nextPending_++];
-        }
         pumpSound();
-        const int code = page_take_key();
-        if (code >= 0) {
-            pending_ = keysOfPageCode(code);
-            nextPending_ = 0;
-            continue;
+        for (int code = page_take_key(); code >= 0; code = page_take_key()) {
+            if (const std::optional<machine::Key> key = keyOfPageCode(code)) {
+                return key;
+            }
         }
         showIfChanged(screen);
         const bool soundWaiting = queue_ != nullptr && !wave_.idle(*queue_);

@@ -53,8 +53,6 @@ private:
     machine::SoundQueue* queue_ = nullptr;
     machine::SquareWave wave_{kSampleRate};
     std::vector<std::int16_t> samples_;
-    std::vector<machine::Key> pending_;  // the key presses of the page's last key
-    std::size_t nextPending_ = 0;
     double lastYield_ = 0.0;  // when the page last had its thread, in its milliseconds
 };
 
