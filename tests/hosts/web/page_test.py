@@ -170,7 +170,11 @@ def typing_corrections(browser, server, native, replays):
     browser.key("CapsLock")
     browser.type_line("n")
     typed.append("n")
-    check(not browser.state()["ended"], "a small n ended the game")
+    state = browser.state()
+    check(not state["ended"], "a small n ended the game")
+    presses = len(typed) - 1  # one Ctrl+M a line but the last
+    check(state["muted"] == (presses % 2 == 1), "Ctrl+M, pressed %d times, left the sound %s" % (
+        presses, "off" if state["muted"] else "on"))
     compare_with_native(browser, native.run(typed, "--time", time_of_day), "typing corrections")
 
 

@@ -283,7 +283,7 @@ const shellduelPage = (() => {
     programArguments,
     showMessage: (text) => { message.textContent += text + '\n'; },
     // For the page's own checks and measurements.
-    state: () => ({waiting: waiting && keys.length === 0, keys: keys.length, ended, firstFrame, frames,
+    state: () => ({waiting: waiting && keys.length === 0, keys: keys.length, ended, firstFrame, frames, muted,
                    sound: sound ? {ready: sound.ready, failed: sound.failed, posted: sound.posted,
                                    played: sound.played} : null}),
     textDump: () => Module.UTF8ToString(Module._shellduel_text_dump()),
