@@ -117,9 +117,9 @@ def compare_with_native(browser, native, what):
     log = browser.read_file(LOG)
     if log != native["log"]:
         at = first_difference(log, native["log"])
-        raise Failure("%s: the game logs differ first at byte %d:\n--- page\n%s\n--- native\n%s" % (
-            what, at, log[max(0, at - 200) : at + 200].decode(errors="replace"),
-            native["log"][max(0, at - 200) : at + 200].decode(errors="replace")))
+        raise Failure("%s: the game logs differ first at byte %d: page ...%s... native ...%s..." % (
+            what, at, log[max(0, at - 60) : at + 20].decode(errors="replace"),
+            native["log"][max(0, at - 60) : at + 20].decode(errors="replace")))
 
 
 def case_lines(replays, name):
