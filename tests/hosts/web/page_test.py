@@ -318,6 +318,11 @@ def keeps_its_shape(browser, server):
         check(shown["looked"] > 1000 and shown["wrong"] == 0,
               "at %dx%d the page does not show the frame's colours: %s" % (width, height, shown))
     browser.page.send("Emulation.clearDeviceMetricsOverride")
+    # Square pixels when asked for: 8:5.
+    browser.open(server.address + "index.html?no-aspect&time=10:00:00")
+    box = browser.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+                           " return [r.width, r.height]; })()")
+    check(abs(box[0] / box[1] - 8 / 5) < 0.01, "with no-aspect the screen is %.1fx%.1f, not 8:5" % tuple(box))
 
 
 def main():

@@ -274,6 +274,9 @@ const shellduelPage = (() => {
     return list;
   }
 
+  if (new URLSearchParams(location.search).has('no-aspect')) {
+    document.body.classList.add('square-pixels');
+  }
   document.addEventListener('keydown', onKeyDown);
   document.getElementById('record').addEventListener('click', downloadRecord);
 
