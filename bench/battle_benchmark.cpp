@@ -33,7 +33,7 @@ struct Battle {
         machine.screen.boxTo(14, 14, kShellColour);
         machine.screen.paint(1, 1, kShellColour, kShellColour);
         state.craterStamp = machine.screen.captureImage(1, 1, 13, 13);
-        state.shooter = 1;
+        state.shooter = records::SideId::left;
         state.wind = 5.0F;
         terrain = battlefield::generateTerrain(state, machine.random);
         battlefield::drawBattlefield(machine.screen, state, terrain.leftPlateauEnd,
@@ -53,7 +53,7 @@ void flightStep(benchmark::State& bench) {
     const auto battle = std::make_unique<Battle>();
     records::BattleState& state = battle->state;
     machine::Screen& screen = battle->machine.screen;
-    const float gunX = records::side(state, 1).gunX;
+    const float gunX = records::side(state, records::SideId::left).gunX;
     gunnery::launchShell(state.shot, state.heights, gunX, 45.0F, 10.0F);
     for (auto _ : bench) {
         const gunnery::ShellStep step = gunnery::stepShell(state.shot, state.heights, state.wind);

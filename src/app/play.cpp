@@ -7,14 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "effects/drawing_macro.h"
-#include "effects/music.h"
 #include "game/battle_cycle.h"
-#include "game/game_log.h"
+#include "game/run.h"
 #include "game/start_up.h"
 #include "hosts/files/text_dump.h"
 #include "opponent/opponents.h"
-#include "records/battle_state.h"
 
 namespace app {
 
@@ -38,14 +35,6 @@ struct Detach {
         machine.keySource = nullptr;
     }
     machine::Machine& machine;
-};
-
-// The records of the whole run: one of each, for every battle.
-struct Run {
-    records::GameOptions options;
-    records::BattleState state;
-    effects::MusicState music;
-    effects::DrawingState drawing;
 };
 
 // The text the screen shows, without trailing blanks and empty lines, on standard error.
@@ -76,7 +65,9 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
             return PlayResult{Ending::played, 2};
         }
     }
-    game::GameLog log(logFile.get());
+    // The run is large; it lives on the heap.
+    const auto run = std::make_unique<game::Run>();
+    run->log = game::GameLog(logFile.get());
     File recordFile;
     std::optional<RecordWriter> recordWriter;
     if (!commandLine.recordFile.empty()) {
@@ -97,12 +88,11 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
     }
     const Detach detach{machine};
     const opponent::TypingPace pace = commandLine.headless ? opponent::TypingPace{} : kComputerPace;
-    opponent::Opponents opponents =
+    run->opponents =
         opponent::makeOpponents(commandLine.computerLeft, commandLine.computerRight, commandLine.skillLeft,
                                 commandLine.skillRight, machine.clock.timeOfDay(), pace);
 
-    Run run;
-    game::startUp(machine, run.options, run.state, run.music);
+    game::startUp(machine, run->options, run->state, run->music);
     if (!machine.running()) {
         if (game::monochromeAdapterActive(machine.bios.readEquipmentWord())) {
             printScreenText(machine.screen);
@@ -110,7 +100,7 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
         }
         return PlayResult{Ending::played, 0};
     }
-    game::runBattles(machine, run.options, run.state, run.music, run.drawing, log, opponents);
+    game::runBattles(machine, machine.random, *run);
     return PlayResult{Ending::played, 0};
 }
 

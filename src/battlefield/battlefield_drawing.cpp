@@ -35,8 +35,8 @@ void drawBattlefield(machine::Screen& screen, const records::BattleState& state,
 }
 
 void drawGuns(machine::Screen& screen, const records::BattleState& state) {
-    for (int number = 1; number <= 2; ++number) {
-        const float x = records::side(state, number).gunX;
+    for (const records::Side& company : state.sides) {
+        const float x = company.gunX;
         const float y = records::screenY(state.heights[static_cast<std::size_t>(machine::nearest(x))]);
         screen.movePen(machine::nearest(x - 2.0F), machine::nearest(y - 2.0F));
         screen.filledBoxTo(machine::nearest(x + 2.0F), machine::nearest(y + 2.0F));

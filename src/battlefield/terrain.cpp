@@ -62,8 +62,8 @@ Terrain generateTerrain(BattleState& state, machine::RandomSource& random) {
     const auto rightStartF = static_cast<float>(rightStart);
     const int leftGun = wholeWithin((leftEndF - 20.0F) * draw() + 20.0F, 20, leftEnd - 1);
     const int rightGun = wholeWithin((300.0F - rightStartF) * draw() + rightStartF, rightStart, 299);
-    records::side(state, 1).gunX = static_cast<float>(leftGun);
-    records::side(state, 2).gunX = static_cast<float>(rightGun);
+    records::side(state, records::SideId::left).gunX = static_cast<float>(leftGun);
+    records::side(state, records::SideId::right).gunX = static_cast<float>(rightGun);
 
     float leftHeight = draw() * 98.0F + 2.0F;
     float rightHeight = draw() * 98.0F + 2.0F;

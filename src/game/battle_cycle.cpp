@@ -11,6 +11,7 @@
 #include "gunnery/flight.h"
 #include "gunnery/wind.h"
 #include "machine/line_input.h"
+#include "records/fired_shot.h"
 
 namespace game {
 
@@ -32,17 +33,15 @@ enum class Stage {
 // Everything the cycle hands from one stage to the next within a battle or a turn.
 class Cycle {
 public:
-    Cycle(machine::Machine& machine, machine::RandomSource& random, const records::GameOptions& options,
-          records::BattleState& state, effects::MusicState& music, effects::DrawingState& drawing,
-          const GameLog& log, opponent::Opponents* opponents)
+    Cycle(machine::Machine& machine, machine::RandomSource& random, Run& run)
         : machine_(machine),
           random_(random),
-          options_(options),
-          state_(state),
-          music_(music),
-          drawing_(drawing),
-          log_(log),
-          opponents_(opponents) {}
+          options_(run.options),
+          state_(run.state),
+          music_(run.music),
+          drawing_(run.drawing),
+          log_(run.log),
+          opponents_(run.opponents) {}
 
     // Runs until the players decline another battle or the machine stops (a closed window, the
     // keys run out), whichever comes first.
@@ -70,11 +69,11 @@ private:
                 return Stage::shotEntry;
             case Stage::shotEntry:
                 // A computer side types its entry ahead, for the panel to read like a player's.
-                if (opponents_ != nullptr && opponent::playsSide(*opponents_, state_.shooter)) {
-                    opponent::typeEntry(machine_, *opponents_, state_);
+                if (opponent::playsSide(opponents_, state_.shooter)) {
+                    opponent::typeEntry(machine_, opponents_, state_);
                 }
                 entry_ = gunnery::enterShot(machine_, state_);
-                fired_ = firedShot(state_);
+                fired_ = records::firedShot(state_);
                 return Stage::flight;
             case Stage::flight:
                 return flight();
@@ -160,33 +159,19 @@ private:
     effects::MusicState& music_;
     effects::DrawingState& drawing_;
     const GameLog& log_;
-    opponent::Opponents* opponents_;
+    opponent::Opponents& opponents_;
 
     gunnery::ShotEntry entry_{};
-    FiredShot fired_{};
+    records::FiredShot fired_{};
     gunnery::ShotOutcome outcome_ = gunnery::ShotOutcome::leftScreen;
     bool enemyDestroyed_ = false;
 };
 
 }  // namespace
 
-void runBattles(machine::Machine& machine, machine::RandomSource& random, const records::GameOptions& options,
-                records::BattleState& state, effects::MusicState& music, effects::DrawingState& drawing,
-                GameLog& log) {
-    Cycle cycle(machine, random, options, state, music, drawing, log, nullptr);
+void runBattles(machine::Machine& machine, machine::RandomSource& random, Run& run) {
+    Cycle cycle(machine, random, run);
     cycle.run();
-}
-
-void runBattles(machine::Machine& machine, const records::GameOptions& options, records::BattleState& state,
-                effects::MusicState& music, effects::DrawingState& drawing, GameLog& log,
-                opponent::Opponents& opponents) {
-    Cycle cycle(machine, machine.random, options, state, music, drawing, log, &opponents);
-    cycle.run();
-}
-
-void runBattles(machine::Machine& machine, const records::GameOptions& options, records::BattleState& state,
-                effects::MusicState& music, effects::DrawingState& drawing, GameLog& log) {
-    runBattles(machine, machine.random, options, state, music, drawing, log);
 }
 
 }  // namespace game

@@ -1,29 +1,15 @@
 // The cycle of battles and turns.
 #pragma once
 
-#include "effects/drawing_macro.h"
-#include "effects/music.h"
-#include "game/game_log.h"
+#include "game/run.h"
 #include "machine/machine.h"
 #include "machine/random.h"
-#include "opponent/opponents.h"
-#include "records/battle_state.h"
 
 namespace game {
 
 // Battles one after another until the replay answer begins with "N"; returns once the program
-// has ended (that answer, or a closed window).
-void runBattles(machine::Machine& machine, const records::GameOptions& options, records::BattleState& state,
-                effects::MusicState& music, effects::DrawingState& drawing, GameLog& log);
-
-// The same, with the ground and the wind drawn from `random` instead of the machine's generator.
-void runBattles(machine::Machine& machine, machine::RandomSource& random, const records::GameOptions& options,
-                records::BattleState& state, effects::MusicState& music, effects::DrawingState& drawing,
-                GameLog& log);
-
-// The same, with the computer sides of `opponents` typing their own entries at their panels.
-void runBattles(machine::Machine& machine, const records::GameOptions& options, records::BattleState& state,
-                effects::MusicState& music, effects::DrawingState& drawing, GameLog& log,
-                opponent::Opponents& opponents);
+// has ended (that answer, or a closed window). The ground and the wind are drawn from `random`,
+// the machine's own generator in a game; the computer sides of the run type their own entries.
+void runBattles(machine::Machine& machine, machine::RandomSource& random, Run& run);
 
 }  // namespace game

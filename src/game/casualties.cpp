@@ -29,9 +29,9 @@ void blankPanelRows(machine::Screen& screen) {
 void printTally(machine::Screen& screen, const records::BattleState& state) {
     screen.locate(1, 1);
     screen.printText(" CASUALTIES   left=", false);
-    screen.printNumber(records::side(state, 1).casualties, false);
+    screen.printNumber(records::side(state, records::SideId::left).casualties, false);
     screen.printText(" right=", false);
-    screen.printNumber(records::side(state, 2).casualties, true);
+    screen.printNumber(records::side(state, records::SideId::right).casualties, true);
 }
 
 }  // namespace
@@ -51,11 +51,11 @@ bool assessNearMiss(machine::Speaker& speaker, records::BattleState& state, cons
     const float loss = machine::wholePart(target.men / (2.0F * distance));
     target.men -= loss;
     target.casualties += loss;
-    state.nearMissKill = 1;
+    state.nearMissKill = true;
     if (target.men < kSmallestCompany) {
         return true;
     }
-    state.nearMissKill = 0;
+    state.nearMissKill = false;
     effects::nearMissTone(speaker);
     return false;
 }
@@ -73,7 +73,7 @@ void endBattle(machine::Machine& machine, records::BattleState& state, const rec
     destroyed.casualties += destroyed.men;
     printTally(machine.screen, state);
 
-    if (state.nearMissKill != 1) {
+    if (!state.nearMissKill) {
         state.shooter = records::otherSide(state.shooter);
     }
 }

@@ -81,10 +81,6 @@ private:
 
 }  // namespace
 
-FiredShot firedShot(const records::BattleState& state) {
-    return FiredShot{state.shooter, {records::side(state, 1).men, records::side(state, 2).men}, state.wind};
-}
-
 void GameLog::battle(const records::BattleState& state, const battlefield::Terrain& terrain) const {
     if (file_ == nullptr) {
         return;
@@ -96,7 +92,7 @@ void GameLog::battle(const records::BattleState& state, const battlefield::Terra
     out.number(terrain.leftPlateauEnd);
     out.raw(",\"rightPlateauStart\":");
     out.number(terrain.rightPlateauStart);
-    const std::array<float, 2> gunX = {records::side(state, 1).gunX, records::side(state, 2).gunX};
+    const std::array<float, 2> gunX = {state.sides[0].gunX, state.sides[1].gunX};
     out.raw(",\"gunX\":");
     out.numbers(gunX);
     out.raw(",\"heights\":");
@@ -106,14 +102,14 @@ void GameLog::battle(const records::BattleState& state, const battlefield::Terra
     out.end();
 }
 
-void GameLog::turn(const records::BattleState& state, const FiredShot& fired, const gunnery::ShotEntry& entry,
-                   gunnery::ShotOutcome outcome) const {
+void GameLog::turn(const records::BattleState& state, const records::FiredShot& fired,
+                   const gunnery::ShotEntry& entry, gunnery::ShotOutcome outcome) const {
     if (file_ == nullptr) {
         return;
     }
     const LineWriter out(file_);
     out.raw("{\"event\":\"turn\",\"shooter\":");
-    out.number(fired.shooter);
+    out.number(records::sideNumber(fired.shooter));
     out.raw(",\"men\":");
     out.numbers(fired.men);
     out.raw(",\"wind\":");
@@ -144,12 +140,11 @@ void GameLog::end(const records::BattleState& state) const {
         return;
     }
     const LineWriter out(file_);
-    const std::array<float, 2> casualties = {records::side(state, 1).casualties,
-                                             records::side(state, 2).casualties};
+    const std::array<float, 2> casualties = {state.sides[0].casualties, state.sides[1].casualties};
     out.raw("{\"event\":\"end\",\"casualties\":");
     out.numbers(casualties);
     out.raw(",\"shooter\":");
-    out.number(state.shooter);
+    out.number(records::sideNumber(state.shooter));
     out.end();
 }
 

@@ -8,16 +8,9 @@
 #include "gunnery/fire_control.h"
 #include "gunnery/flight.h"
 #include "records/battle_state.h"
+#include "records/fired_shot.h"
 
 namespace game {
-
-// What a turn fired, taken as the shell left the gun: the shooter, the men of both companies
-// after the turn's desertion, and the wind the shell flew in.
-struct FiredShot {
-    int shooter = 0;
-    std::array<float, 2> men{};
-    float wind = 0.0F;
-};
 
 // Writes nothing when it has no file. Every line is flushed as it is written. Numbers read back
 // as the same single-precision values; a number that is not finite is written as null. Typed
@@ -26,22 +19,17 @@ struct FiredShot {
 class GameLog {
 public:
     explicit GameLog(std::FILE* file = nullptr) : file_(file) {}
-    bool enabled() const { return file_ != nullptr; }
-    std::FILE* file() const { return file_; }
 
     // At the start of a battle, once its ground and base wind are set.
     void battle(const records::BattleState& state, const battlefield::Terrain& terrain) const;
     // After a turn's flight, and after its crater if it dug one.
-    void turn(const records::BattleState& state, const FiredShot& fired, const gunnery::ShotEntry& entry,
-              gunnery::ShotOutcome outcome) const;
+    void turn(const records::BattleState& state, const records::FiredShot& fired,
+              const gunnery::ShotEntry& entry, gunnery::ShotOutcome outcome) const;
     // At the end of a battle, once the tally stands.
     void end(const records::BattleState& state) const;
 
 private:
     std::FILE* file_;
 };
-
-// What a turn fired, from the state as the shell leaves the gun.
-FiredShot firedShot(const records::BattleState& state);
 
 }  // namespace game

@@ -164,7 +164,7 @@ void startUp(machine::Machine& machine, records::GameOptions& options, records::
 
     const float r = machine.random.randomUnit();
     const int whole = machine::nearest(machine::wholePart(100.0F * r));
-    state.shooter = whole % 2 == 0 ? 2 : 1;
+    state.shooter = whole % 2 == 0 ? records::SideId::right : records::SideId::left;
 
     captureCraterStamp(screen, state);
 

@@ -24,9 +24,9 @@ void showPanel(machine::Screen& screen, const records::BattleState& state) {
     screen.locate(1, 25);
     screen.printText(kHeadings, true);
     screen.locate(2, 14);
-    screen.printUsing("###", records::side(state, 1).men, true);
+    screen.printUsing("###", records::side(state, records::SideId::left).men, true);
     screen.locate(2, 37);
-    screen.printUsing("###", records::side(state, 2).men, true);
+    screen.printUsing("###", records::side(state, records::SideId::right).men, true);
     screen.locate(1, 19);
     screen.printText("Wind", true);
     screen.locate(2, 18);
@@ -80,7 +80,7 @@ ShotEntry enterShot(machine::Machine& machine, records::BattleState& state) {
         state.wind = 1.0F;
     }
     angle = 90.0F - angle;
-    if (state.shooter == 2) {
+    if (state.shooter == records::SideId::right) {
         angle = -angle;
     }
     entry.launchAngle = angle;

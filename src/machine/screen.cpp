@@ -67,9 +67,7 @@ void Screen::clearScreen() {
 
 void Screen::hideKeyLegend() {
     // No legend of the function keys is ever drawn, so the bottom row already holds only what
-    // the program prints; the request is kept for what it says.
-    keyLegendHidden_ = true;
-    ++version_;
+    // the program prints: there is nothing to hide.
 }
 
 int Screen::width() const {

@@ -82,8 +82,6 @@ public:
     int cursorColumn() const { return cursorColumn_; }
     int penX() const { return penX_; }
     int penY() const { return penY_; }
-    int backgroundColour() const { return background_; }
-    int paletteNumber() const { return palette_; }
     std::array<Rgb, 4> colours() const;  // how colour numbers 0..3 show in the current mode
     // Grows with every change of what the screen shows, so a backend knows when to present.
     std::uint64_t version() const { return version_; }
@@ -96,7 +94,6 @@ private:
     ScreenMode mode_ = ScreenMode::text40;
     int background_ = 0;
     int palette_ = 1;
-    bool keyLegendHidden_ = false;
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
     int penX_ = 0;

@@ -62,10 +62,10 @@ int secondsOfDay(std::string_view timeOfDay) {
 
 }  // namespace
 
-Gunner makeGunner(int skill, int side, std::string_view timeOfDay) {
+Gunner makeGunner(int skill, records::SideId side, std::string_view timeOfDay) {
     Gunner gunner;
     gunner.skill = std::clamp(skill, kLowestSkill, kHighestSkill);
-    gunner.random.seedRandom(secondsOfDay(timeOfDay) * 2 + side);
+    gunner.random.seedRandom(secondsOfDay(timeOfDay) * 2 + records::sideNumber(side));
     return gunner;
 }
 

@@ -37,7 +37,7 @@ struct Gunner {
 
 // A gunner of the given skill (1..5) for a side, its numbers seeded from the time of day of the
 // run ("HH:MM:SS") and the side, so the two sides of one run do not err alike.
-Gunner makeGunner(int skill, int side, std::string_view timeOfDay);
+Gunner makeGunner(int skill, records::SideId side, std::string_view timeOfDay);
 
 // Forgets the shots of the battle before.
 void forgetShots(Gunner& gunner);

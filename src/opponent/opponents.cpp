@@ -5,8 +5,8 @@ namespace opponent {
 
 namespace {
 
-std::size_t indexOf(int side) {
-    return static_cast<std::size_t>(side - 1);
+std::size_t indexOf(records::SideId side) {
+    return static_cast<std::size_t>(records::sideNumber(side) - 1);
 }
 
 }  // namespace
@@ -15,13 +15,14 @@ Opponents makeOpponents(bool left, bool right, int leftSkill, int rightSkill, st
                         TypingPace pace) {
     Opponents opponents;
     opponents.computer = {left, right};
-    opponents.gunners = {makeGunner(leftSkill, 1, timeOfDay), makeGunner(rightSkill, 2, timeOfDay)};
+    opponents.gunners = {makeGunner(leftSkill, records::SideId::left, timeOfDay),
+                         makeGunner(rightSkill, records::SideId::right, timeOfDay)};
     opponents.pace = pace;
     return opponents;
 }
 
-bool playsSide(const Opponents& opponents, int side) {
-    return (side == 1 || side == 2) && opponents.computer[indexOf(side)];
+bool playsSide(const Opponents& opponents, records::SideId side) {
+    return opponents.computer[indexOf(side)];
 }
 
 void typeEntry(machine::Machine& machine, Opponents& opponents, const records::BattleState& state) {

@@ -17,7 +17,7 @@ struct TypingPace {
 };
 
 struct Opponents {
-    std::array<bool, 2> computer{};  // side 1 (left), side 2 (right)
+    std::array<bool, 2> computer{};  // the left side, the right side
     std::array<Gunner, 2> gunners{};
     TypingPace pace{};
 };
@@ -26,7 +26,7 @@ struct Opponents {
 Opponents makeOpponents(bool left, bool right, int leftSkill, int rightSkill, std::string_view timeOfDay,
                         TypingPace pace);
 
-bool playsSide(const Opponents& opponents, int side);
+bool playsSide(const Opponents& opponents, records::SideId side);
 
 // The computer's turn at the shooter's panel: chooses its entry and types it ahead, the line and
 // then Enter, for the panel's own line input to read.

@@ -41,7 +41,7 @@ EntryText entryText(const Entry& entry) {
     return text;
 }
 
-Launch launchOf(const Entry& entry, int side) {
+Launch launchOf(const Entry& entry, records::SideId side) {
     const EntryText text = entryText(entry);
     float angle = machine::leadingNumber(wholeField(text.view(), true));
     float speed = machine::leadingNumber(wholeField(text.view(), false));
@@ -49,7 +49,7 @@ Launch launchOf(const Entry& entry, int side) {
     // its sign by the side.
     speed = speed / 10.0F;
     angle = 90.0F - angle;
-    if (side == 2) {
+    if (side == records::SideId::right) {
         angle = -angle;
     }
     return {angle, speed};

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "records/battle_state.h"
+
 namespace opponent {
 
 // Both values in tenths, as typed: the angle in degrees above the horizontal toward the enemy,
@@ -31,6 +33,6 @@ struct Launch {
     float launchSpeed = 0.0F;
 };
 
-Launch launchOf(const Entry& entry, int side);
+Launch launchOf(const Entry& entry, records::SideId side);
 
 }  // namespace opponent

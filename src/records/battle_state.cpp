@@ -17,9 +17,9 @@ void resetSide(Side& company, int panelColumn) {
 }  // namespace
 
 void resetBattle(BattleState& state) {
-    resetSide(side(state, 1), 4);
-    resetSide(side(state, 2), 27);
-    state.nearMissKill = 0;
+    resetSide(side(state, SideId::left), 4);
+    resetSide(side(state, SideId::right), 27);
+    state.nearMissKill = false;
 }
 
 }  // namespace records

@@ -17,7 +17,10 @@ struct GameOptions {
     float windSpread = 0.0F;  // 1..20 when the wind varies, else 0
 };
 
-// One gun company. Side 1 stands on the left, side 2 on the right.
+// Which of the two gun companies: side 1 stands on the left, side 2 on the right.
+enum class SideId : std::uint8_t { left = 1, right = 2 };
+
+// One gun company.
 struct Side {
     float gunX = 0.0F;  // whole
     float men = 0.0F;   // whole
@@ -42,25 +45,28 @@ struct Shot {
 struct BattleState {
     // heights[x] is the height of the ground at column x, for x = 1..320; entry 0 stays 0.
     std::array<float, kColumns + 1> heights{};
-    std::array<Side, 2> sides{};  // reach them by side number with side()
-    int shooter = 0;              // 1 or 2
+    std::array<Side, 2> sides{};  // reach them with side()
+    SideId shooter = SideId::left;
     float baseWind = 0.0F;
     float wind = 0.0F;           // whole, never 0 after a draw
     std::uint8_t windArrow = 0;  // 27 (left) when wind is below 1, else 26 (right)
-    int nearMissKill = 0;        // 0 or 1
+    bool nearMissKill = false;   // the last near miss killed men, and ended the battle
     Shot shot{};
     machine::Image craterStamp{};
 };
 
-// Side number 1 or 2.
-inline Side& side(BattleState& state, int number) {
-    return state.sides[static_cast<std::size_t>(number - 1)];
+// The side's number, 1 or 2, as the game shows and logs it.
+inline int sideNumber(SideId id) {
+    return static_cast<int>(id);
 }
-inline const Side& side(const BattleState& state, int number) {
-    return state.sides[static_cast<std::size_t>(number - 1)];
+inline Side& side(BattleState& state, SideId id) {
+    return state.sides[static_cast<std::size_t>(sideNumber(id) - 1)];
 }
-inline int otherSide(int number) {
-    return 3 - number;
+inline const Side& side(const BattleState& state, SideId id) {
+    return state.sides[static_cast<std::size_t>(sideNumber(id) - 1)];
+}
+inline SideId otherSide(SideId id) {
+    return id == SideId::left ? SideId::right : SideId::left;
 }
 
 // The per-battle values: 101 men, no casualties, no last entry, the panel places, no near-miss kill.

@@ -1,7 +1,5 @@
 // Whole headless games of the program with computer sides, their records and replays.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,42 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+#include "support/shared_figures.h"
+
 namespace {
 
-std::filesystem::path scratch(const std::string& name) {
-    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(test.begin(), test.end(), '/', '_');
-    return std::filesystem::path(::testing::TempDir()) /
-           ("computer_games_" + std::to_string(getpid()) + "_" + test + "_" + name);
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
-}
+using test_support::quoted;
+using test_support::readFile;
+using test_support::scratch;
+using test_support::writeFile;
 
 // Runs the program; its standard error goes to `errors`.
 int run(const std::string& arguments, const std::filesystem::path& errors) {
-    const std::string command =
-        std::string("'") + SHELLDUEL_PROGRAM + "' " + arguments + " 2>" + quoted(errors);
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test_support::run(arguments + " 2>" + quoted(errors));
 }
 
 // The start-up answers (colour, the pause, steady wind), then "Y" to every replay question but
 // the last.
 std::string keysForBattles(int battles) {
-    std::string keys = "1\n\nN\n";
+    std::string keys(test_support::kSteadyStart);
     for (int i = 1; i < battles; ++i) {
         keys += "Y\n";
     }

@@ -1,8 +1,6 @@
 // Whole runs of the program with no window: the files a run leaves behind.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -13,42 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+#include "support/shared_figures.h"
+
 namespace {
 
 // What the run types, and what must show at its end. Change these when the game's dialogue
 // changes; every other check holds for any run.
 // The start-up questions answered; the keys run out at the first shot, under the panel's headings.
-const std::string kKeys = "1\n\nN\n";
+const std::string kKeys(test_support::kSteadyStart);
 const std::string kShownAtTheEnd = "ANGLE,SPEED MEN";
-// Everything the speaker played in that run: the three opening tunes, 2959/280 of a whole note at
-// tempo 230, where a whole note lasts 240/230 s.
-constexpr double kSoundSeconds = 2959.0 / 280.0 * 240.0 / 230.0;
+// Everything the speaker played in that run: the three opening tunes.
+constexpr double kSoundSeconds = test_support::kOpeningTunesSeconds;
 
 constexpr int kSampleRate = 48000;
 
-// A file of the running test's own, so that tests, and test runs of other builds, may run side by side.
-std::filesystem::path scratch(const std::string& name) {
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    return std::filesystem::path(::testing::TempDir()) /
-           ("headless_run_" + std::to_string(getpid()) + "_" + test + "_" + name);
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-int run(const std::string& arguments) {
-    const std::string command = std::string("'") + SHELLDUEL_PROGRAM + "' " + arguments;
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
-}
+using test_support::quoted;
+using test_support::readFile;
+using test_support::run;
+using test_support::scratch;
 
 // The number of characters of a UTF-8 line.
 std::size_t characters(const std::string& line) {
@@ -70,28 +51,29 @@ std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int size) {
 class HeadlessRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ofstream(keys_, std::ios::binary) << kKeys;
-        std::filesystem::remove(png_);
-        std::filesystem::remove(dump_);
-        std::filesystem::remove(wav_);
+        std::ofstream(keysFile, std::ios::binary) << kKeys;
+        std::filesystem::remove(pngFile);
+        std::filesystem::remove(dumpFile);
+        std::filesystem::remove(wavFile);
     }
     std::string outputs() const {
-        return "--screenshot " + quoted(png_) + " --text-dump " + quoted(dump_) + " --wav " + quoted(wav_);
+        return "--screenshot " + quoted(pngFile) + " --text-dump " + quoted(dumpFile) + " --wav " +
+               quoted(wavFile);
     }
 
-    std::filesystem::path keys_ = scratch("keys.txt");
-    std::filesystem::path png_ = scratch("screen.png");
-    std::filesystem::path dump_ = scratch("dump.txt");
-    std::filesystem::path wav_ = scratch("sound.wav");
+    std::filesystem::path keysFile = scratch("keys.txt");
+    std::filesystem::path pngFile = scratch("screen.png");
+    std::filesystem::path dumpFile = scratch("dump.txt");
+    std::filesystem::path wavFile = scratch("sound.wav");
 };
 
 TEST_F(HeadlessRunTest, LeavesThePictureTheTextAndTheSound) {
-    ASSERT_EQ(run("--headless --keys " + quoted(keys_) + " --time 12:34:56 " + outputs()), 0);
+    ASSERT_EQ(run("--headless --keys " + quoted(keysFile) + " --time 12:34:56 " + outputs()), 0);
 
     // The picture: the screen unscaled, every pixel in a colour of the adapter.
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&image, png_.c_str()), 0) << image.message;
+    ASSERT_NE(png_image_begin_read_from_file(&image, pngFile.c_str()), 0) << image.message;
     image.format = PNG_FORMAT_RGB;
     EXPECT_TRUE(image.width == 320 || image.width == 640) << image.width;
     EXPECT_EQ(image.height, 200U);
@@ -103,7 +85,7 @@ TEST_F(HeadlessRunTest, LeavesThePictureTheTextAndTheSound) {
     }
 
     // The text: 25 rows as wide as the screen, showing what the run left there.
-    std::istringstream dump(readFile(dump_));
+    std::istringstream dump(readFile(dumpFile));
     std::vector<std::string> rows;
     for (std::string row; std::getline(dump, row);) {
         rows.push_back(row);
@@ -112,10 +94,10 @@ TEST_F(HeadlessRunTest, LeavesThePictureTheTextAndTheSound) {
     for (const std::string& row : rows) {
         EXPECT_EQ(characters(row), image.width / 8) << row;
     }
-    EXPECT_NE(readFile(dump_).find(kShownAtTheEnd), std::string::npos);
+    EXPECT_NE(readFile(dumpFile).find(kShownAtTheEnd), std::string::npos);
 
     // The sound: a 16-bit mono WAV exactly as long as what was played.
-    const std::string wav = readFile(wav_);
+    const std::string wav = readFile(wavFile);
     ASSERT_GE(wav.size(), 44U);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
@@ -129,30 +111,31 @@ TEST_F(HeadlessRunTest, LeavesThePictureTheTextAndTheSound) {
 }
 
 TEST_F(HeadlessRunTest, SameKeysAndTimeGiveTheSameRunAndStandardInputWorks) {
-    ASSERT_EQ(run("--headless --keys " + quoted(keys_) + " --time 01:02:03 " + outputs()), 0);
-    const std::string picture = readFile(png_);
-    const std::string text = readFile(dump_);
-    const std::string sound = readFile(wav_);
-    ASSERT_EQ(run("--headless --keys - --time 01:02:03 " + outputs() + " < " + quoted(keys_)), 0);
-    EXPECT_EQ(readFile(png_), picture);
-    EXPECT_EQ(readFile(dump_), text);
-    EXPECT_EQ(readFile(wav_), sound);
+    ASSERT_EQ(run("--headless --keys " + quoted(keysFile) + " --time 01:02:03 " + outputs()), 0);
+    const std::string picture = readFile(pngFile);
+    const std::string text = readFile(dumpFile);
+    const std::string sound = readFile(wavFile);
+    ASSERT_EQ(run("--headless --keys - --time 01:02:03 " + outputs() + " < " + quoted(keysFile)), 0);
+    EXPECT_EQ(readFile(pngFile), picture);
+    EXPECT_EQ(readFile(dumpFile), text);
+    EXPECT_EQ(readFile(wavFile), sound);
 }
 
 TEST_F(HeadlessRunTest, NoKeysEndsTheRunCleanly) {
-    std::ofstream(keys_, std::ios::binary | std::ios::trunc).close();
-    EXPECT_EQ(run("--headless --keys " + quoted(keys_) + " " + outputs()), 0);
-    EXPECT_TRUE(std::filesystem::exists(png_));
-    EXPECT_TRUE(std::filesystem::exists(wav_));
+    std::ofstream(keysFile, std::ios::binary | std::ios::trunc).close();
+    EXPECT_EQ(run("--headless --keys " + quoted(keysFile) + " " + outputs()), 0);
+    EXPECT_TRUE(std::filesystem::exists(pngFile));
+    EXPECT_TRUE(std::filesystem::exists(wavFile));
 }
 
 TEST_F(HeadlessRunTest, AnUnreadableKeysFileIsStatusTwo) {
     EXPECT_EQ(run("--headless --keys " + quoted(scratch("missing.txt")) + " 2>/dev/null"), 2);
-    EXPECT_FALSE(std::filesystem::exists(png_));
+    EXPECT_FALSE(std::filesystem::exists(pngFile));
 }
 
 TEST_F(HeadlessRunTest, AnOutputThatCannotBeWrittenIsReported) {
-    EXPECT_EQ(run("--headless --keys " + quoted(keys_) + " --wav /nonexistent-folder/x.wav 2>/dev/null"), 1);
+    EXPECT_EQ(run("--headless --keys " + quoted(keysFile) + " --wav /nonexistent-folder/x.wav 2>/dev/null"),
+              1);
 }
 
 }  // namespace

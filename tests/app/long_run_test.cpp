@@ -1,37 +1,31 @@
 // A headless run of a thousand battles: it finishes, every battle is logged, and its memory is
 // that of a short run.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/program_run.h"
+#include "support/shared_figures.h"
 
 namespace {
+
+using test_support::quoted;
+using test_support::scratch;
 
 // The start-up questions: black background, steady wind. Every shot then goes straight up at a
 // tenth of a pixel per time unit and comes down on the shooter's own gun at its second step, so
 // each battle is one turn long; an empty answer to the replay question starts the next battle
 // and "N" ends the run.
 std::string keysOfBattles(int battles) {
-    std::string keys = "1\n\nN\n";
+    std::string keys(test_support::kSteadyStart);
     for (int battle = 0; battle < battles; ++battle) {
         keys += "90,1\n";
         keys += battle + 1 < battles ? "\n" : "N\n";
     }
     return keys;
-}
-
-std::filesystem::path scratch(const std::string& name) {
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    return std::filesystem::path(::testing::TempDir()) /
-           ("long_run_" + std::to_string(getpid()) + "_" + test + "_" + name);
 }
 
 struct RunResult {
@@ -47,31 +41,12 @@ RunResult playBattles(int battles) {
     const std::filesystem::path logFile = scratch(tag + ".jsonl");
     std::ofstream(keysFile, std::ios::binary) << keysOfBattles(battles);
 
-    const std::string program = SHELLDUEL_PROGRAM;
-    const std::vector<std::string> arguments = {program,  "--headless", "--keys", keysFile.string(),
-                                                "--time", "12:00:07",   "--log",  logFile.string()};
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-
+    const test_support::ProgramExit exit = test_support::runProgram(
+        "--headless --keys " + quoted(keysFile) + " --time 12:00:07 --log " + quoted(logFile));
     RunResult result;
-    pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-        return result;
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) {
-        return result;
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.peakRssKb = usage.ru_maxrss;
-    std::ifstream log(logFile);
-    for (std::string line; std::getline(log, line);) {
-        result.logLines.push_back(line);
-    }
+    result.status = exit.status;
+    result.peakRssKb = exit.peakRssKb;
+    result.logLines = test_support::readLines(logFile);
     return result;
 }
 

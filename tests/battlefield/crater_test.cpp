@@ -20,9 +20,9 @@ using records::BattleState;
 
 class NoHost final : public machine::Host {
 public:
-    std::optional<machine::Key> waitKey(const machine::Screen&) override { return std::nullopt; }
-    bool animationFrame(const machine::Screen&) override { return true; }
-    bool pause(const machine::Screen&, int) override { return true; }
+    std::optional<machine::Key> waitKey(const machine::Screen& /*screen*/) override { return std::nullopt; }
+    bool animationFrame(const machine::Screen& /*screen*/) override { return true; }
+    bool pause(const machine::Screen& /*screen*/, int /*milliseconds*/) override { return true; }
 };
 
 constexpr std::array<float, 7> kDepths = {1.0F, 2.0F, 3.5F, 4.0F, 3.5F, 2.0F, 1.0F};

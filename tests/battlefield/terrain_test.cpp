@@ -73,8 +73,8 @@ void expectSoundGround(const BattleState& state, const Terrain& terrain) {
     EXPECT_GE(right, 198);
     EXPECT_LE(right, 257);
 
-    const float leftGun = records::side(state, 1).gunX;
-    const float rightGun = records::side(state, 2).gunX;
+    const float leftGun = records::side(state, records::SideId::left).gunX;
+    const float rightGun = records::side(state, records::SideId::right).gunX;
     EXPECT_EQ(leftGun, std::floor(leftGun));
     EXPECT_EQ(rightGun, std::floor(rightGun));
     EXPECT_GE(leftGun, 20.0F);
@@ -111,8 +111,8 @@ TEST(Terrain, DrawsOfZeroGiveTheLowestNarrowestField) {
 
     EXPECT_EQ(terrain.leftPlateauEnd, 53);
     EXPECT_EQ(terrain.rightPlateauStart, 198);
-    EXPECT_EQ(records::side(state, 1).gunX, 20.0F);
-    EXPECT_EQ(records::side(state, 2).gunX, 198.0F);
+    EXPECT_EQ(records::side(state, records::SideId::left).gunX, 20.0F);
+    EXPECT_EQ(records::side(state, records::SideId::right).gunX, 198.0F);
     EXPECT_EQ(heightAt(state, 1), 15.0F);
     EXPECT_EQ(heightAt(state, 320), 15.0F);
     EXPECT_EQ(heightAt(state, 63), 50.0F);
@@ -145,8 +145,8 @@ TEST_P(LargestDraws, KeepEveryValueInItsRange) {
 
     EXPECT_EQ(terrain.leftPlateauEnd, 112);
     EXPECT_EQ(terrain.rightPlateauStart, 257);
-    EXPECT_EQ(records::side(state, 1).gunX, 111.0F);
-    EXPECT_EQ(records::side(state, 2).gunX, 299.0F);
+    EXPECT_EQ(records::side(state, records::SideId::left).gunX, 111.0F);
+    EXPECT_EQ(records::side(state, records::SideId::right).gunX, 299.0F);
     EXPECT_EQ(highestBetween(state, terrain), 246);
     EXPECT_LT(heightAt(state, 246), 140.0F);
     EXPECT_GT(heightAt(state, 246), 139.99F);
@@ -168,6 +168,7 @@ TEST(Terrain, EveryMixOfExtremeDrawsStaysInRange) {
     std::vector<std::size_t> digits(8, 0);
     for (;;) {
         std::vector<float> draws;
+        draws.reserve(digits.size());
         for (const std::size_t digit : digits) {
             draws.push_back(values[digit]);
         }
@@ -213,12 +214,12 @@ TEST(Terrain, EachDrawDecidesItsOwnValue) {
     EXPECT_EQ(terrain.rightPlateauStart, 228);
 
     generate(state, Draws{.leftGun = 0.5F});
-    EXPECT_EQ(records::side(state, 1).gunX, 36.0F);  // floor(33 × 0.5 + 20)
-    EXPECT_EQ(records::side(state, 2).gunX, 198.0F);
+    EXPECT_EQ(records::side(state, records::SideId::left).gunX, 36.0F);  // floor(33 × 0.5 + 20)
+    EXPECT_EQ(records::side(state, records::SideId::right).gunX, 198.0F);
 
     generate(state, Draws{.rightGun = 0.5F});
-    EXPECT_EQ(records::side(state, 1).gunX, 20.0F);
-    EXPECT_EQ(records::side(state, 2).gunX, 249.0F);  // floor(102 × 0.5 + 198)
+    EXPECT_EQ(records::side(state, records::SideId::left).gunX, 20.0F);
+    EXPECT_EQ(records::side(state, records::SideId::right).gunX, 249.0F);  // floor(102 × 0.5 + 198)
 
     terrain = generate(state, Draws{.peakX = 0.5F});
     EXPECT_EQ(highestBetween(state, terrain), 125);  // floor(0.5 × 125) + 63
@@ -311,7 +312,8 @@ TEST(Terrain, ManyBattlesFromTheGameGenerator) {
     for (int battle = 0; battle < kBattles; ++battle) {
         const Terrain terrain = generateTerrain(state, random);
         expectSoundGround(state, terrain);
-        const float gap = records::side(state, 2).gunX - records::side(state, 1).gunX;
+        const float gap = records::side(state, records::SideId::right).gunX -
+                          records::side(state, records::SideId::left).gunX;
         EXPECT_GE(gap, 87.0F);
         EXPECT_LE(gap, 279.0F);
         if (testing::Test::HasFailure()) {

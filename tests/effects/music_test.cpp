@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sound_entries.h"
+#include "support/shared_figures.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST(Tunes, QueuedOneAfterAnotherNothingIsCutOff) {
     playMacro(speaker, music, effects::openingTune3);
     const std::vector<SoundEntry> queued = drain(speaker);
     EXPECT_EQ(queued.size(), 35U);
-    EXPECT_NEAR(totalSeconds(queued), 4.5925 + 3.2174 + 3.2174, 0.0002);
+    EXPECT_NEAR(totalSeconds(queued), test_support::kOpeningTunesSeconds, 0.0002);
 }
 
 struct MacroCase {

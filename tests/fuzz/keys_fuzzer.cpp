@@ -9,15 +9,12 @@
 #include <optional>
 #include <string_view>
 
-#include "effects/drawing_macro.h"
-#include "effects/music.h"
 #include "game/battle_cycle.h"
-#include "game/game_log.h"
+#include "game/run.h"
 #include "game/start_up.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
 #include "opponent/opponents.h"
-#include "records/battle_state.h"
 
 namespace {
 
@@ -58,13 +55,6 @@ private:
 };
 
 // The records of one run are large; each input gets fresh ones without touching the heap per turn.
-struct Run {
-    records::GameOptions options;
-    records::BattleState state;
-    effects::MusicState music;
-    effects::DrawingState drawing;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -83,14 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     machine->speaker.setDevice(&host);
     ComputerBudget budget(*machine, host);
     machine->lineObserver = &budget;
-    auto run = std::make_unique<Run>();
-    game::GameLog log;
-    auto opponents = std::make_unique<opponent::Opponents>(
-        opponent::makeOpponents((computers & 1) != 0, (computers & 2) != 0, skill, skill, *settings.fixedTime,
-                                opponent::TypingPace{}));
+    auto run = std::make_unique<game::Run>();
+    run->opponents = opponent::makeOpponents((computers & 1) != 0, (computers & 2) != 0, skill, skill,
+                                             *settings.fixedTime, opponent::TypingPace{});
     game::startUp(*machine, run->options, run->state, run->music);
     if (machine->running()) {
-        game::runBattles(*machine, run->options, run->state, run->music, run->drawing, log, *opponents);
+        game::runBattles(*machine, machine->random, *run);
     }
     return 0;
 }

@@ -18,14 +18,16 @@ using game_test::padded;
 using game_test::rowText;
 using records::side;
 
+using records::SideId;
+
 constexpr float kLeftGun = 60.0F;
 constexpr float kRightGun = 240.0F;
 
-records::BattleState battle(int shooter) {
+records::BattleState battle(records::SideId shooter) {
     records::BattleState state;
     records::resetBattle(state);
-    side(state, 1).gunX = kLeftGun;
-    side(state, 2).gunX = kRightGun;
+    side(state, records::SideId::left).gunX = kLeftGun;
+    side(state, records::SideId::right).gunX = kRightGun;
     state.shooter = shooter;
     return state;
 }
@@ -35,14 +37,14 @@ int queuedTones(const machine::Speaker& speaker) {
 }
 
 TEST(DesertionTest, EachCompanyLosesOneManAndNoCasualty) {
-    for (const int shooter : {1, 2}) {
+    for (const records::SideId shooter : {records::SideId::left, records::SideId::right}) {
         records::BattleState state = battle(shooter);
-        side(state, 2).men = 40.0F;
+        side(state, records::SideId::right).men = 40.0F;
         game::applyDesertion(state);
-        EXPECT_EQ(side(state, 1).men, 100.0F);
-        EXPECT_EQ(side(state, 2).men, 39.0F);
-        EXPECT_EQ(side(state, 1).casualties, 0.0F);
-        EXPECT_EQ(side(state, 2).casualties, 0.0F);
+        EXPECT_EQ(side(state, records::SideId::left).men, 100.0F);
+        EXPECT_EQ(side(state, records::SideId::right).men, 39.0F);
+        EXPECT_EQ(side(state, records::SideId::left).casualties, 0.0F);
+        EXPECT_EQ(side(state, records::SideId::right).casualties, 0.0F);
     }
 }
 
@@ -67,7 +69,7 @@ TEST(NearMissTest, LossesFollowTheMenLeftAndTheDistance) {
         {17.0F, 1.05F, 9.0F, true, false},  // floor(17 / 2.1) = 8
     }};
     for (const Case& c : cases) {
-        for (const int shooter : {1, 2}) {
+        for (const records::SideId shooter : {records::SideId::left, records::SideId::right}) {
             for (const float direction : {-1.0F, 1.0F}) {
                 auto rig = makeRig("");
                 records::BattleState state = battle(shooter);
@@ -78,13 +80,14 @@ TEST(NearMissTest, LossesFollowTheMenLeftAndTheDistance) {
                 shot.shellX = target.gunX + direction * c.distance;
                 shot.shellY = 40.0F;
                 const std::string label = "men " + std::to_string(c.men) + " d " +
-                                          std::to_string(c.distance) + " shooter " + std::to_string(shooter);
+                                          std::to_string(c.distance) + " shooter " +
+                                          std::to_string(records::sideNumber(shooter));
 
                 const bool destroyed = game::assessNearMiss(rig->machine.speaker, state, shot);
                 EXPECT_EQ(destroyed, c.destroyed) << label;
                 EXPECT_EQ(target.men, c.menAfter) << label;
                 EXPECT_EQ(target.casualties, 3.0F + c.men - c.menAfter) << label;
-                EXPECT_EQ(state.nearMissKill, c.destroyed ? 1 : 0) << label;
+                EXPECT_EQ(state.nearMissKill, c.destroyed) << label;
                 EXPECT_EQ(side(state, shooter).men, 101.0F) << label << ": the shooter loses nobody";
                 ASSERT_EQ(queuedTones(rig->machine.speaker), c.tone ? 1 : 0) << label;
                 if (c.tone) {
@@ -99,26 +102,26 @@ TEST(NearMissTest, LossesFollowTheMenLeftAndTheDistance) {
 }
 
 TEST(NearMissTest, ALandingNearTheShootersOwnGunCostsNothing) {
-    for (const int shooter : {1, 2}) {
+    for (const records::SideId shooter : {records::SideId::left, records::SideId::right}) {
         auto rig = makeRig("");
         records::BattleState state = battle(shooter);
         records::Shot shot;
         shot.shellX = side(state, shooter).gunX + 3.0F;
         EXPECT_FALSE(game::assessNearMiss(rig->machine.speaker, state, shot));
-        EXPECT_EQ(side(state, 1).men, 101.0F);
-        EXPECT_EQ(side(state, 2).men, 101.0F);
+        EXPECT_EQ(side(state, records::SideId::left).men, 101.0F);
+        EXPECT_EQ(side(state, records::SideId::right).men, 101.0F);
         EXPECT_EQ(queuedTones(rig->machine.speaker), 0);
     }
 }
 
 TEST(NearMissTest, AShellPositionThatIsNoNumberIsNoNearMiss) {
     auto rig = makeRig("");
-    records::BattleState state = battle(1);
+    records::BattleState state = battle(records::SideId::left);
     records::Shot shot;
     shot.shellX = std::nanf("");
     EXPECT_FALSE(game::assessNearMiss(rig->machine.speaker, state, shot));
-    EXPECT_EQ(side(state, 2).men, 101.0F);
-    EXPECT_EQ(state.nearMissKill, 0);
+    EXPECT_EQ(side(state, records::SideId::right).men, 101.0F);
+    EXPECT_FALSE(state.nearMissKill);
 }
 
 // Fills text rows 1 to 3 so that the blanking shows.
@@ -137,9 +140,9 @@ TEST(EndBattleTest, BlanksThePanelAndShowsTheTallyOnRowOne) {
     screen.setGraphicsMode();
     screen.setColours(1, 1);
     fillPanelRows(screen);
-    records::BattleState state = battle(1);
-    side(state, 1).men = 100.0F;
-    side(state, 2).men = 100.0F;
+    records::BattleState state = battle(records::SideId::left);
+    side(state, records::SideId::left).men = 100.0F;
+    side(state, records::SideId::right).men = 100.0F;
     state.shot.shellX = kRightGun;
     state.shot.shellY = 50.0F;
 
@@ -155,42 +158,45 @@ TEST(EndBattleTest, BlanksThePanelAndShowsTheTallyOnRowOne) {
 TEST(EndBattleTest, EachEndingChargesTheDestroyedSideAndNamesTheNextOpener) {
     struct Case {
         const char* name;
-        int fired;
+        SideId fired;
         bool enemyDestroyed;
-        int nearMissKill;
-        int destroyedSide;
-        int firstShooterNextBattle;
+        bool nearMissKill;
+        SideId destroyedSide;
+        SideId firstShooterNextBattle;
         bool victoryTune;
     };
+    constexpr SideId kLeft = SideId::left;
+    constexpr SideId kRight = SideId::right;
     const std::array<Case, 6> cases = {{
-        {"direct hit", 1, true, 0, 2, 2, true},
-        {"direct hit", 2, true, 0, 1, 1, true},
-        {"near-miss kill", 1, true, 1, 2, 1, true},
-        {"near-miss kill", 2, true, 1, 1, 2, true},
-        {"own gun", 1, false, 0, 1, 1, false},
-        {"own gun", 2, false, 0, 2, 2, false},
+        {"direct hit", kLeft, true, false, kRight, kRight, true},
+        {"direct hit", kRight, true, false, kLeft, kLeft, true},
+        {"near-miss kill", kLeft, true, true, kRight, kLeft, true},
+        {"near-miss kill", kRight, true, true, kLeft, kRight, true},
+        {"own gun", kLeft, false, false, kLeft, kLeft, false},
+        {"own gun", kRight, false, false, kRight, kRight, false},
     }};
     for (const Case& c : cases) {
         auto rig = makeRig("");
         rig->machine.screen.setGraphicsMode();
         records::BattleState state = battle(c.fired);
-        side(state, 1).men = 37.0F;
-        side(state, 1).casualties = 11.0F;
-        side(state, 2).men = 8.0F;
-        side(state, 2).casualties = 52.0F;
+        side(state, records::SideId::left).men = 37.0F;
+        side(state, records::SideId::left).casualties = 11.0F;
+        side(state, records::SideId::right).men = 8.0F;
+        side(state, records::SideId::right).casualties = 52.0F;
         state.nearMissKill = c.nearMissKill;
         state.shot.shellX = 150.0F;
         state.shot.shellY = 90.0F;
-        const std::string label = std::string(c.name) + " by side " + std::to_string(c.fired);
+        const std::string label =
+            std::string(c.name) + " by side " + std::to_string(records::sideNumber(c.fired));
 
         game::endBattle(rig->machine, state, state.shot, c.enemyDestroyed, rig->music, rig->drawing);
 
-        const float left = c.destroyedSide == 1 ? 48.0F : 11.0F;
-        const float right = c.destroyedSide == 2 ? 60.0F : 52.0F;
-        EXPECT_EQ(side(state, 1).casualties, left) << label;
-        EXPECT_EQ(side(state, 2).casualties, right) << label;
-        EXPECT_EQ(side(state, 1).men, 37.0F) << label << ": the men stay as they were";
-        EXPECT_EQ(side(state, 2).men, 8.0F) << label;
+        const float left = c.destroyedSide == kLeft ? 48.0F : 11.0F;
+        const float right = c.destroyedSide == kRight ? 60.0F : 52.0F;
+        EXPECT_EQ(side(state, records::SideId::left).casualties, left) << label;
+        EXPECT_EQ(side(state, records::SideId::right).casualties, right) << label;
+        EXPECT_EQ(side(state, records::SideId::left).men, 37.0F) << label << ": the men stay as they were";
+        EXPECT_EQ(side(state, records::SideId::right).men, 8.0F) << label;
         // Every turn begins with the switch to the other side.
         EXPECT_EQ(records::otherSide(state.shooter), c.firstShooterNextBattle) << label;
         // The victory tune: three notes and two pauses.
@@ -205,8 +211,8 @@ TEST(EndBattleTest, TheBurstStandsWhereTheShellStopped) {
     auto rig = makeRig("");
     machine::Screen& screen = rig->machine.screen;
     screen.setGraphicsMode();
-    records::BattleState state = battle(2);
-    state.nearMissKill = 1;
+    records::BattleState state = battle(records::SideId::right);
+    state.nearMissKill = true;
     state.shot.shellX = 100.0F;  // a near-miss kill far from the gun at 60
     state.shot.shellY = 80.0F;
     game::endBattle(rig->machine, state, state.shot, true, rig->music, rig->drawing);

@@ -37,16 +37,15 @@ records::BattleState sampleState() {
     for (int x = 1; x <= records::kColumns; ++x) {
         state.heights[static_cast<std::size_t>(x)] = 15.0F + static_cast<float>(x) / 3.0F;
     }
-    side(state, 1).gunX = 47.0F;
-    side(state, 2).gunX = 231.0F;
+    side(state, records::SideId::left).gunX = 47.0F;
+    side(state, records::SideId::right).gunX = 231.0F;
     state.baseWind = -12.345678F;
-    state.shooter = 2;
+    state.shooter = records::SideId::right;
     return state;
 }
 
 TEST(GameLogTest, WithoutAFileNothingIsWritten) {
     const game::GameLog log;
-    EXPECT_FALSE(log.enabled());
     const records::BattleState state = sampleState();
     log.battle(state, battlefield::Terrain{});
     log.end(state);
@@ -88,12 +87,12 @@ TEST(GameLogTest, TurnLineKeepsWhatWasFiredAndWhereTheShellEnded) {
     LogFile file;
     const game::GameLog log(file.file());
     records::BattleState state = sampleState();
-    side(state, 1).men = 57.0F;
-    side(state, 2).men = 56.0F;
+    side(state, records::SideId::left).men = 57.0F;
+    side(state, records::SideId::right).men = 56.0F;
     state.wind = -7.0F;
-    const game::FiredShot fired = game::firedShot(state);
+    const records::FiredShot fired = records::firedShot(state);
     // What happens after the shell left the gun does not change what was fired.
-    side(state, 1).men = 28.0F;
+    side(state, records::SideId::left).men = 28.0F;
     state.wind = 13.0F;
     state.shot.t = 17.7000046F;
     state.shot.shellX = 185.53125F;
@@ -131,7 +130,7 @@ TEST(GameLogTest, NumbersThatAreNotFiniteAreWrittenAsNull) {
     LogFile file;
     const game::GameLog log(file.file());
     records::BattleState state = sampleState();
-    const game::FiredShot fired = game::firedShot(state);
+    const records::FiredShot fired = records::firedShot(state);
     state.shot.shellX = std::numeric_limits<float>::quiet_NaN();
     state.shot.shellY = -std::numeric_limits<float>::infinity();
     gunnery::ShotEntry entry;
@@ -166,7 +165,7 @@ TEST(GameLogTest, TypedTextIsEscapedSoEveryLineStaysOneJsonObject) {
         gunnery::ShotEntry entry;
         setTyped(entry.typedAngle, c.typed);
         setTyped(entry.typedSpeed, "1");
-        log.turn(state, game::firedShot(state), entry, gunnery::ShotOutcome::ownGunHit);
+        log.turn(state, records::firedShot(state), entry, gunnery::ShotOutcome::ownGunHit);
         const std::vector<std::string> lines = file.lines();
         ASSERT_EQ(lines.size(), 1U) << c.written;
         EXPECT_EQ(field(lines[0], "angle"), c.written);
@@ -179,9 +178,9 @@ TEST(GameLogTest, EndLineHoldsTheTallyAndTheShooterAsTheBattleLeftIt) {
     LogFile file;
     const game::GameLog log(file.file());
     records::BattleState state = sampleState();
-    side(state, 1).casualties = 4.0F;
-    side(state, 2).casualties = 100.0F;
-    state.shooter = 1;
+    side(state, records::SideId::left).casualties = 4.0F;
+    side(state, records::SideId::right).casualties = 100.0F;
+    state.shooter = records::SideId::left;
     log.end(state);
     log.end(state);
     const std::vector<std::string> lines = file.lines();

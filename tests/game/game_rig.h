@@ -5,25 +5,19 @@
 #include <string>
 #include <string_view>
 
-#include "effects/drawing_macro.h"
-#include "effects/music.h"
+#include "game/run.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
 #include "machine/screen.h"
-#include "records/battle_state.h"
 
 namespace game_test {
 
-struct Rig {
+struct Rig : game::Run {
     explicit Rig(std::string_view script, const machine::MachineSettings& settings = {})
         : host(script), machine(host, settings) {}
 
     hosts::headless::HeadlessHost host;
     machine::Machine machine;
-    records::GameOptions options;
-    records::BattleState state;
-    effects::MusicState music;
-    effects::DrawingState drawing;
 };
 
 // The machine is large; tests keep it on the heap.

@@ -12,6 +12,8 @@
 #include "game_rig.h"
 #include "machine/random.h"
 #include "machine/screen.h"
+#include "machine/scripted_host.h"
+#include "support/shared_figures.h"
 
 namespace {
 
@@ -25,8 +27,7 @@ machine::MachineSettings at(const std::string& time) {
     return settings;
 }
 
-// Background, the pause, steady wind: a start-up that runs to its end.
-constexpr std::string_view kSteadyStart = "1\n\nN\n";
+using test_support::kSteadyStart;
 
 TEST(AdapterTest, OnlyBothBitsFourAndFiveMeanMonochrome) {
     struct Case {
@@ -69,7 +70,6 @@ TEST(StartUpTest, MonochromeAdapterIsRefusedOnTheWideTextScreenAndNothingElseRun
     }
     EXPECT_EQ(rig->machine.bios.keyboardFlags(), 0) << "the keyboard is left alone";
     EXPECT_TRUE(rig->machine.speaker.entries().empty()) << "no tune";
-    EXPECT_EQ(rig->state.shooter, 0);
     EXPECT_EQ(rig->options.backgroundColour, 0.0F);
     EXPECT_EQ(rig->state.craterStamp.width, 0);
 }
@@ -110,7 +110,7 @@ TEST(StartUpTest, InstructionsStandLineByLineAboveThePausePrompt) {
     const std::string_view prompt = " (PRESS RETURN TO CONTINUE)";
     EXPECT_EQ(rowText(screen, 22).substr(0, prompt.size()), prompt);
     EXPECT_EQ(rig->options.backgroundColour, 1.0F);
-    EXPECT_EQ(rig->machine.bios.keyboardFlags(), 0x60);
+    EXPECT_EQ(rig->machine.bios.keyboardFlags(), test_support::kCapsAndNumLock);
 }
 
 TEST(StartUpTest, BackgroundQuestionStandsOnTheClearedNarrowScreen) {
@@ -141,7 +141,7 @@ TEST(StartUpTest, OnlyAnUpperCaseYFirstMakesTheWindVary) {
         {"Y", true},
         {"YES", true},
         {"Y NOT", true},
-        {"y", false},
+        {"y", true},  // start-up has turned Caps Lock on: the y key types Y
         {"", false},
         {"N", false},
     }};
@@ -151,6 +151,28 @@ TEST(StartUpTest, OnlyAnUpperCaseYFirstMakesTheWindVary) {
         EXPECT_TRUE(rig->machine.running()) << c.answer;
         EXPECT_EQ(rig->options.windVaries, c.varies) << c.answer;
         EXPECT_EQ(rig->options.windSpread, c.varies ? 5.0F : 0.0F) << c.answer;
+    }
+}
+
+TEST(StartUpTest, ALowerCaseYKeepsTheWindSteady) {
+    // Shift under Caps Lock, or Caps Lock switched off, types a lower-case y.
+    for (const bool capsLockPressed : {false, true}) {
+        machine::testing::ScriptedHost host;
+        host.line("1").enter();
+        if (capsLockPressed) {
+            host.press(machine::Key::Kind::capsLock).letter('y');
+        } else {
+            host.letter('y', true);
+        }
+        host.enter().line("5");
+        machine::Machine machine(host, at("10:20:37"));
+        records::GameOptions options;
+        records::BattleState state;
+        effects::MusicState music;
+        game::startUp(machine, options, state, music);
+        EXPECT_TRUE(machine.running()) << capsLockPressed;
+        EXPECT_FALSE(options.windVaries) << capsLockPressed;
+        EXPECT_EQ(options.windSpread, 0.0F) << capsLockPressed;
     }
 }
 
@@ -177,7 +199,7 @@ TEST(StartUpTest, DifficultyFromOneToTwentyIsKeptAsTyped) {
         game::startUp(rig->machine, rig->options, rig->state, rig->music);
         EXPECT_TRUE(rig->machine.running()) << c.typed;
         EXPECT_EQ(rig->options.windSpread, c.spread) << c.typed;
-        EXPECT_NE(rig->state.shooter, 0) << c.typed << ": start-up went on";
+        EXPECT_EQ(rig->state.craterStamp.width, 13) << c.typed << ": start-up went on to its end";
     }
 }
 
@@ -188,7 +210,7 @@ TEST(StartUpTest, DifficultyOutsideOneToTwentyIsAskedAgainBelowTheFirstQuestion)
         const machine::Screen& screen = rig->machine.screen;
         EXPECT_EQ(rowText(screen, 1), padded("LEVEL OF DIFFICULTY", 40)) << typed;
         EXPECT_EQ(rowText(screen, 3), padded("LEVEL OF DIFFICULTY", 40)) << typed;
-        EXPECT_EQ(rig->state.shooter, 0) << typed << ": start-up waits for a usable level";
+        EXPECT_EQ(rig->state.craterStamp.width, 0) << typed << ": start-up waits for a usable level";
 
         auto retried = makeRig("1\n\nY\n" + typed + "\n12\n", at("10:20:37"));
         game::startUp(retried->machine, retried->options, retried->state, retried->music);
@@ -219,7 +241,8 @@ TEST(StartUpTest, SeedIsTheSumOfTheSecondsDigitsAndPicksTheFirstShooter) {
         const float expectedNext = nextDrawAfterSeed(seed, firstDraw);
         EXPECT_EQ(rig->machine.random.randomUnit(), expectedNext) << time << ": seeded once, drawn once";
         const int whole = static_cast<int>(std::floor(100.0F * firstDraw));
-        EXPECT_EQ(rig->state.shooter, whole % 2 == 0 ? 2 : 1) << time;
+        EXPECT_EQ(rig->state.shooter, whole % 2 == 0 ? records::SideId::right : records::SideId::left)
+            << time;
         sequences.insert(expectedNext);
     }
     EXPECT_EQ(sequences.size(), 15U) << "one sequence for each digit sum 0..14";
@@ -227,7 +250,7 @@ TEST(StartUpTest, SeedIsTheSumOfTheSecondsDigitsAndPicksTheFirstShooter) {
 
 TEST(StartUpTest, SecondsWithTheSameDigitSumStartTheSameRun) {
     float reference = -1.0F;
-    int referenceShooter = 0;
+    records::SideId referenceShooter = records::SideId::left;
     for (const std::string seconds : {"07", "16", "25", "34", "43", "52"}) {
         auto rig = makeRig(kSteadyStart, at("08:15:" + seconds));
         game::startUp(rig->machine, rig->options, rig->state, rig->music);

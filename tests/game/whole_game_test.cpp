@@ -2,23 +2,25 @@
 // the game log against the rules of a battle, the text on the screen and the final picture.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "log_reading.h"
 #include "machine/screen.h"
+#include "support/program_run.h"
 
 namespace {
 
 using game_test::events;
 using game_test::field;
 using game_test::items;
+using test_support::readLines;
 
 struct Picture {
     int width = 0;
@@ -52,15 +54,6 @@ Picture readPicture(const std::string& path) {
     return picture;
 }
 
-std::vector<std::string> readLines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 struct GameRun {
     int status = -1;
     std::vector<std::string> log;
@@ -69,14 +62,12 @@ struct GameRun {
 };
 
 GameRun playGame(const std::string& keysFile, const std::string& time) {
-    const std::string base = testing::TempDir() + "whole_game_" + std::to_string(::getpid());
-    const std::string command = std::string(SHELLDUEL_BINARY) + " --headless --keys " + SHELLDUEL_GAME_DATA +
-                                "/" + keysFile + " --time " + time + " --log " + base +
-                                ".jsonl --text-dump " + base + ".txt --screenshot " + base +
-                                ".png >/dev/null 2>&1";
+    const std::string base = test_support::scratch("game").string();
+    const std::filesystem::path keys = std::filesystem::path(SHELLDUEL_GAME_DATA) / keysFile;
     GameRun run;
-    const int result = std::system(command.c_str());
-    run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    run.status = test_support::run("--headless --keys " + test_support::quoted(keys) + " --time " + time +
+                                   " --log " + base + ".jsonl --text-dump " + base + ".txt --screenshot " +
+                                   base + ".png >/dev/null 2>&1");
     run.log = readLines(base + ".jsonl");
     run.dump = readLines(base + ".txt");
     run.picture = readPicture(base + ".png");
@@ -274,11 +265,11 @@ TEST(WholeGameTest, NearMissesWearACompanyDownUntilOneDestroysIt) {
 }
 
 TEST(WholeGameTest, AMonochromeAdapterIsRefusedWithItsFourLinesOnStandardError) {
-    const std::string base = testing::TempDir() + "refusal_" + std::to_string(::getpid());
-    const std::string command = std::string(SHELLDUEL_BINARY) + " --headless --monochrome --keys " +
-                                SHELLDUEL_GAME_DATA + "/direct_hit.keys --log " + base + ".jsonl 2>" + base +
-                                ".err >/dev/null";
-    ASSERT_NE(std::system(command.c_str()), -1);
+    const std::string base = test_support::scratch("refusal").string();
+    const std::filesystem::path keys = std::filesystem::path(SHELLDUEL_GAME_DATA) / "direct_hit.keys";
+    ASSERT_NE(test_support::run("--headless --monochrome --keys " + test_support::quoted(keys) + " --log " +
+                                base + ".jsonl 2>" + base + ".err >/dev/null"),
+              -1);
     const std::vector<std::string> errors = readLines(base + ".err");
     const std::vector<std::string> log = readLines(base + ".jsonl");
     std::remove((base + ".err").c_str());

@@ -11,8 +11,12 @@
 
 #include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
+#include "support/shared_figures.h"
 
 namespace {
+
+constexpr records::SideId kLeft = records::SideId::left;
+constexpr records::SideId kRight = records::SideId::right;
 
 std::string rowText(const machine::Screen& screen, int row, int first = 1, int last = 40) {
     std::string text;
@@ -36,7 +40,7 @@ records::BattleState panelState() {
 }
 
 struct PanelCase {
-    int shooter;
+    records::SideId shooter;
     float wind;
     std::uint8_t arrow;
     float lastAngle;
@@ -45,7 +49,7 @@ struct PanelCase {
 };
 
 void PrintTo(const PanelCase& c, std::ostream* os) {
-    *os << "side " << c.shooter << " wind " << c.wind;
+    *os << "side " << records::sideNumber(c.shooter) << " wind " << c.wind;
 }
 
 class PanelLayout : public testing::TestWithParam<PanelCase> {};
@@ -58,8 +62,8 @@ TEST_P(PanelLayout, PrintsEveryItemInItsPlaceAndNothingElse) {
     fillRows(machine.screen, 1, 3);
 
     records::BattleState state = panelState();
-    records::side(state, 1).men = 87;
-    records::side(state, 2).men = 100;
+    records::side(state, records::SideId::left).men = 87;
+    records::side(state, records::SideId::right).men = 100;
     state.wind = c.wind;
     state.windArrow = c.arrow;
     state.shooter = c.shooter;
@@ -78,7 +82,7 @@ TEST_P(PanelLayout, PrintsEveryItemInItsPlaceAndNothingElse) {
 
 // Columns:         1234567890123456789012345678901234567890
 INSTANTIATE_TEST_SUITE_P(Turns, PanelLayout,
-                         testing::Values(PanelCase{1,
+                         testing::Values(PanelCase{kLeft,
                                                    -12.0F,
                                                    27,
                                                    45.5F,
@@ -86,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Turns, PanelLayout,
                                                    {"XANGLE,SPEED MENXXWindXXANGLE,SPEED MENX",
                                                     "XXX 46,100XXX 87X12XmphXXXXXXXXXXXXX100X",
                                                     "XXXXXXXXXXX        \x1b     XXXXXXXXXXXXXXX"}},
-                                         PanelCase{2,
+                                         PanelCase{kRight,
                                                    7.0F,
                                                    26,
                                                    30.0F,
@@ -95,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Turns, PanelLayout,
                                                     "XXXXXXXXXXXXX 87X 7XmphXXX 30,250XXX100X",
                                                     "XXXXXXXXXXX        \x1a     XXXXXXXXXXXXXXX"}}));
 
-records::BattleState entryState(int shooter, float men) {
+records::BattleState entryState(records::SideId shooter, float men) {
     records::BattleState state = panelState();
     state.shooter = shooter;
     records::side(state, shooter).men = men;
@@ -108,7 +112,7 @@ records::BattleState entryState(int shooter, float men) {
 
 struct EntryCase {
     std::string_view script;
-    int shooter;
+    records::SideId shooter;
     float men;
     float lastAngle;
     float lastSpeed;
@@ -120,7 +124,8 @@ struct EntryCase {
 };
 
 void PrintTo(const EntryCase& c, std::ostream* os) {
-    *os << "side " << c.shooter << " men " << c.men << " typing " << testing::PrintToString(c.script);
+    *os << "side " << records::sideNumber(c.shooter) << " men " << c.men << " typing "
+        << testing::PrintToString(c.script);
 }
 
 class ShotEntryTable : public testing::TestWithParam<EntryCase> {};
@@ -129,6 +134,7 @@ TEST_P(ShotEntryTable, StoresConvertsAndMisfires) {
     const EntryCase& c = GetParam();
     hosts::headless::HeadlessHost host(c.script);
     machine::Machine machine(host);
+    machine.bios.writeKeyboardFlags(test_support::kCapsAndNumLock);
     machine.screen.setGraphicsMode();
     records::BattleState state = entryState(c.shooter, c.men);
 
@@ -150,26 +156,26 @@ TEST_P(ShotEntryTable, StoresConvertsAndMisfires) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, ShotEntryTable,
-    testing::Values(EntryCase{"45,100", 1, 100, 45, 100, 45, 10, -7, "45", "100"},
-                    EntryCase{"45,100", 2, 100, 45, 100, -45, 10, -7, "45", "100"},
-                    EntryCase{"90,50", 1, 100, 90, 50, 0, 5, -7, "90", "50"},
-                    EntryCase{"90,50", 2, 100, 90, 50, 0, 5, -7, "90", "50"},
-                    EntryCase{"135,100", 1, 100, 135, 100, -45, 10, -7, "135", "100"},
-                    EntryCase{"45.5,100", 1, 100, 45.5F, 100, 44.5F, 10, -7, "45.5", "100"},
-                    EntryCase{"-20,75", 2, 100, -20, 75, -110, 7.5F, -7, "-20", "75"},
-                    EntryCase{"30 DEGREES,40 FAST", 1, 100, 30, 40, 60, 4, -7, "30 DEGREES", "40 FAST"},
+    testing::Values(EntryCase{"45,100", kLeft, 100, 45, 100, 45, 10, -7, "45", "100"},
+                    EntryCase{"45,100", kRight, 100, 45, 100, -45, 10, -7, "45", "100"},
+                    EntryCase{"90,50", kLeft, 100, 90, 50, 0, 5, -7, "90", "50"},
+                    EntryCase{"90,50", kRight, 100, 90, 50, 0, 5, -7, "90", "50"},
+                    EntryCase{"135,100", kLeft, 100, 135, 100, -45, 10, -7, "135", "100"},
+                    EntryCase{"45.5,100", kLeft, 100, 45.5F, 100, 44.5F, 10, -7, "45.5", "100"},
+                    EntryCase{"-20,75", kRight, 100, -20, 75, -110, 7.5F, -7, "-20", "75"},
+                    EntryCase{"30 DEGREES,40 FAST", kLeft, 100, 30, 40, 60, 4, -7, "30 DEGREES", "40 FAST"},
                     // Five men or fewer: the typed entry is kept for the panel, but the gun misfires.
-                    EntryCase{"45,100", 1, 5, 45, 100, 0, 0, 1, "45", "100"},
-                    EntryCase{"45,100", 2, 5, 45, 100, 0, 0, 1, "45", "100"},
-                    EntryCase{"60,80", 1, 1, 60, 80, 0, 0, 1, "60", "80"},
-                    EntryCase{"45,100", 1, 6, 45, 100, 45, 10, -7, "45", "100"},
+                    EntryCase{"45,100", kLeft, 5, 45, 100, 0, 0, 1, "45", "100"},
+                    EntryCase{"45,100", kRight, 5, 45, 100, 0, 0, 1, "45", "100"},
+                    EntryCase{"60,80", kLeft, 1, 60, 80, 0, 0, 1, "60", "80"},
+                    EntryCase{"45,100", kLeft, 6, 45, 100, 45, 10, -7, "45", "100"},
                     // Unusable entries are asked for again; only the usable one counts.
-                    EntryCase{"0,100\n30,40", 1, 100, 30, 40, 60, 4, -7, "30", "40"},
-                    EntryCase{"45,0\n30,40", 1, 100, 30, 40, 60, 4, -7, "30", "40"},
-                    EntryCase{"A45,100\n30,40", 2, 100, 30, 40, -60, 4, -7, "30", "40"},
-                    EntryCase{"45,\n30,40", 1, 100, 30, 40, 60, 4, -7, "30", "40"},
-                    EntryCase{",100\n30,40", 1, 100, 30, 40, 60, 4, -7, "30", "40"},
-                    EntryCase{"45,SPEED 9\n0,0\n30,40", 1, 100, 30, 40, 60, 4, -7, "30", "40"}));
+                    EntryCase{"0,100\n30,40", kLeft, 100, 30, 40, 60, 4, -7, "30", "40"},
+                    EntryCase{"45,0\n30,40", kLeft, 100, 30, 40, 60, 4, -7, "30", "40"},
+                    EntryCase{"A45,100\n30,40", kRight, 100, 30, 40, -60, 4, -7, "30", "40"},
+                    EntryCase{"45,\n30,40", kLeft, 100, 30, 40, 60, 4, -7, "30", "40"},
+                    EntryCase{",100\n30,40", kLeft, 100, 30, 40, 60, 4, -7, "30", "40"},
+                    EntryCase{"45,SPEED 9\n0,0\n30,40", kLeft, 100, 30, 40, 60, 4, -7, "30", "40"}));
 
 class UnusableEntry : public testing::TestWithParam<std::string_view> {};
 
@@ -177,13 +183,13 @@ TEST_P(UnusableEntry, KeepsTheLastEntryAndReturnsZerosWhenTheProgramEnds) {
     hosts::headless::HeadlessHost host(GetParam());  // the keys run out while the entry is asked again
     machine::Machine machine(host);
     machine.screen.setGraphicsMode();
-    records::BattleState state = entryState(1, 100);
+    records::BattleState state = entryState(kLeft, 100);
 
     const gunnery::ShotEntry entry = gunnery::enterShot(machine, state);
 
     EXPECT_FALSE(machine.running());
-    EXPECT_EQ(records::side(state, 1).lastAngle, 12.0F);
-    EXPECT_EQ(records::side(state, 1).lastSpeed, 34.0F);
+    EXPECT_EQ(records::side(state, records::SideId::left).lastAngle, 12.0F);
+    EXPECT_EQ(records::side(state, records::SideId::left).lastSpeed, 34.0F);
     EXPECT_EQ(entry.launchAngle, 0.0F);
     EXPECT_EQ(entry.launchSpeed, 0.0F);
     EXPECT_EQ(state.wind, -7.0F);
@@ -197,7 +203,7 @@ TEST(ShotEntry, AskingAgainBlanksTheElevenColumnsOfTheEntry) {
     machine::Machine machine(host);
     machine.screen.setGraphicsMode();
     fillRows(machine.screen, 3, 3);
-    records::BattleState state = entryState(1, 100);
+    records::BattleState state = entryState(kLeft, 100);
 
     gunnery::enterShot(machine, state);
 
@@ -209,7 +215,7 @@ TEST(ShotEntry, SideTwoTypesFromColumnTwentySix) {
     machine::Machine machine(host);
     machine.screen.setGraphicsMode();
     fillRows(machine.screen, 3, 3);
-    records::BattleState state = entryState(2, 100);
+    records::BattleState state = entryState(kRight, 100);
 
     gunnery::enterShot(machine, state);
 
@@ -220,20 +226,20 @@ TEST(ShotEntry, ReturnsAtOnceWhenTheProgramHasEnded) {
     hosts::headless::HeadlessHost host("45,100");
     machine::Machine machine(host);
     machine.endProgram();
-    records::BattleState state = entryState(1, 100);
+    records::BattleState state = entryState(kLeft, 100);
 
     const gunnery::ShotEntry entry = gunnery::enterShot(machine, state);
 
     EXPECT_EQ(entry.launchAngle, 0.0F);
     EXPECT_EQ(entry.launchSpeed, 0.0F);
-    EXPECT_EQ(records::side(state, 1).lastAngle, 12.0F);
+    EXPECT_EQ(records::side(state, records::SideId::left).lastAngle, 12.0F);
 }
 
 TEST(ShotEntry, TheNextPanelShowsTheStoredEntryRounded) {
     hosts::headless::HeadlessHost host("45.5,99.4");
     machine::Machine machine(host);
     machine.screen.setGraphicsMode();
-    records::BattleState state = entryState(1, 100);
+    records::BattleState state = entryState(kLeft, 100);
 
     gunnery::enterShot(machine, state);
     gunnery::showPanel(machine.screen, state);

@@ -41,7 +41,7 @@ public:
     explicit FrameHost(int framesBeforeClosing = std::numeric_limits<int>::max())
         : framesBeforeClosing_(framesBeforeClosing) {}
 
-    std::optional<machine::Key> waitKey(const machine::Screen&) override { return std::nullopt; }
+    std::optional<machine::Key> waitKey(const machine::Screen& /*screen*/) override { return std::nullopt; }
     bool animationFrame(const machine::Screen& screen) override {
         ++frames;
         if (pixelsOfColour(screen, 3) != 1) {
@@ -49,7 +49,7 @@ public:
         }
         return frames < framesBeforeClosing_;
     }
-    bool pause(const machine::Screen&, int) override { return true; }
+    bool pause(const machine::Screen& /*screen*/, int /*milliseconds*/) override { return true; }
 
     int frames = 0;
     int framesWithoutOneDot = 0;
@@ -64,7 +64,7 @@ struct FlightMachine {
 };
 
 struct WorkedCase {
-    int shooter;
+    records::SideId shooter;
     float ownGunX;
     float enemyGunX;
     float launchAngle;
@@ -73,7 +73,7 @@ struct WorkedCase {
 };
 
 void PrintTo(const WorkedCase& c, std::ostream* os) {
-    *os << "side " << c.shooter << " angle " << c.launchAngle << " wind " << c.wind;
+    *os << "side " << records::sideNumber(c.shooter) << " angle " << c.launchAngle << " wind " << c.wind;
 }
 
 class WorkedFlight : public testing::TestWithParam<WorkedCase> {};
@@ -91,19 +91,20 @@ TEST_P(WorkedFlight, LandsWhereTheNumbersSay) {
     EXPECT_EQ(pixelsOfColour(m.machine.screen, 3), 0) << "the landed dot is erased";
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelGround, WorkedFlight,
-                         testing::Values(WorkedCase{1, 50.0F, 299.0F, 45.0F, 5.0F, 185.5F},
-                                         WorkedCase{1, 50.0F, 299.0F, 45.0F, -5.0F, 174.9F},
-                                         WorkedCase{2, 250.0F, 20.0F, -45.0F, -5.0F, 114.5F}));
+INSTANTIATE_TEST_SUITE_P(
+    LevelGround, WorkedFlight,
+    testing::Values(WorkedCase{records::SideId::left, 50.0F, 299.0F, 45.0F, 5.0F, 185.5F},
+                    WorkedCase{records::SideId::left, 50.0F, 299.0F, 45.0F, -5.0F, 174.9F},
+                    WorkedCase{records::SideId::right, 250.0F, 20.0F, -45.0F, -5.0F, 114.5F}));
 
 TEST(Flight, TheMisfireShotDestroysItsOwnGunAtTheSecondStep) {
-    for (const int shooter : {1, 2}) {
+    for (const records::SideId shooter : {records::SideId::left, records::SideId::right}) {
         hosts::headless::HeadlessHost host("");
         FlightMachine m(host);
-        const float gunX = shooter == 1 ? 60.0F : 240.0F;
+        const float gunX = shooter == records::SideId::left ? 60.0F : 240.0F;
         records::BattleState state =
-            test_support::levelGround(shooter, gunX, shooter == 1 ? 240.0F : 60.0F, 1.0F);
-        const float launchAngle = shooter == 1 ? 0.0F : -0.0F;
+            test_support::levelGround(shooter, gunX, shooter == records::SideId::left ? 240.0F : 60.0F, 1.0F);
+        const float launchAngle = shooter == records::SideId::left ? 0.0F : -0.0F;
 
         EXPECT_EQ(gunnery::flyShell(m.machine, state, launchAngle, 0.0F), ShotOutcome::ownGunHit);
         EXPECT_NEAR(state.shot.t, 0.6F, 1e-6F);
@@ -115,7 +116,7 @@ TEST(Flight, TheMisfireShotDestroysItsOwnGunAtTheSecondStep) {
 TEST(Flight, ALandingAtTheFirstStepFliesOnToTheSecond) {
     hosts::headless::HeadlessHost host("");
     FlightMachine m(host);
-    records::BattleState state = test_support::levelGround(1, 50.0F, 299.0F, 5.0F);
+    records::BattleState state = test_support::levelGround(records::SideId::left, 50.0F, 299.0F, 5.0F);
 
     // Fired downward to the right: below the ground at once, well away from the gun.
     EXPECT_EQ(gunnery::flyShell(m.machine, state, 135.0F, 20.0F), ShotOutcome::groundHit);
@@ -139,7 +140,7 @@ TEST_P(StraightUp, ComesDownBesideItsOwnGun) {
     const StraightUpCase& c = GetParam();
     hosts::headless::HeadlessHost host("");
     FlightMachine m(host);
-    records::BattleState state = test_support::levelGround(1, 100.0F, 250.0F, c.wind);
+    records::BattleState state = test_support::levelGround(records::SideId::left, 100.0F, 250.0F, c.wind);
 
     EXPECT_EQ(gunnery::flyShell(m.machine, state, 0.0F, 5.0F), c.outcome);
     EXPECT_GT(state.shot.t, 10.0F);
@@ -156,7 +157,7 @@ TEST(Flight, AShellLeavingAtItsFirstStepDrawsNothing) {
     FlightMachine m(host);
     m.machine.screen.movePen(0, 0);
     m.machine.screen.filledBoxTo(319, 199, 1);
-    records::BattleState state = test_support::levelGround(1, 20.0F, 250.0F, 5.0F);
+    records::BattleState state = test_support::levelGround(records::SideId::left, 20.0F, 250.0F, 5.0F);
 
     EXPECT_EQ(gunnery::flyShell(m.machine, state, -90.0F, 100.0F), ShotOutcome::leftScreen);
     EXPECT_EQ(state.shot.t, 0.3F);
@@ -167,7 +168,7 @@ TEST(Flight, AShellLeavingAtItsFirstStepDrawsNothing) {
 TEST(Flight, NoDotRemainsAfterAShellLeavesTheScreen) {
     FrameHost host;
     FlightMachine m(host);
-    records::BattleState state = test_support::levelGround(1, 250.0F, 20.0F, 5.0F);
+    records::BattleState state = test_support::levelGround(records::SideId::left, 250.0F, 20.0F, 5.0F);
 
     EXPECT_EQ(gunnery::flyShell(m.machine, state, 45.0F, 10.0F), ShotOutcome::leftScreen);
     EXPECT_GT(state.shot.shellX, 320.0F);
@@ -179,7 +180,7 @@ TEST(Flight, NoDotRemainsAfterAShellLeavesTheScreen) {
 TEST(Flight, AShellAboveTheTopIsNeitherDrawnNorPacedAndFliesOn) {
     FrameHost host;
     FlightMachine m(host);
-    records::BattleState state = test_support::levelGround(1, 50.0F, 299.0F, -1.0F);
+    records::BattleState state = test_support::levelGround(records::SideId::left, 50.0F, 299.0F, -1.0F);
     const float launchAngle = 5.0F;
     const float launchSpeed = 20.0F;  // rises to about 278 pixels, 78 above the top
 
@@ -205,7 +206,7 @@ TEST(Flight, AShellAboveTheTopIsNeitherDrawnNorPacedAndFliesOn) {
 TEST(Flight, AClosedWindowFinishesTheFlightOnTheSamePathUnpaced) {
     FrameHost host(3);
     FlightMachine m(host);
-    records::BattleState state = test_support::levelGround(1, 50.0F, 299.0F, 5.0F);
+    records::BattleState state = test_support::levelGround(records::SideId::left, 50.0F, 299.0F, 5.0F);
     records::Shot expected;
     const ShotOutcome expectedOutcome = gunnery::simulateFlight(state, 45.0F, 10.0F, expected);
 
@@ -224,7 +225,7 @@ TEST_P(AbsurdEntry, EndsTheFlightAtOnceWithoutDrawing) {
     FlightMachine m(host);
     m.machine.screen.movePen(0, 0);
     m.machine.screen.filledBoxTo(319, 199, 1);
-    records::BattleState state = test_support::levelGround(1, 50.0F, 250.0F, 5.0F);
+    records::BattleState state = test_support::levelGround(records::SideId::left, 50.0F, 250.0F, 5.0F);
     const gunnery::ShotEntry entry = gunnery::enterShot(m.machine, state);
     m.machine.screen.movePen(0, 0);
     m.machine.screen.filledBoxTo(319, 199, 1);
@@ -242,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, AbsurdEntry,
 TEST(Flight, AHeightBeyondAllNumbersEndsTheFlight) {
     hosts::headless::HeadlessHost host("");
     FlightMachine m(host);
-    records::BattleState state = test_support::levelGround(1, 50.0F, 250.0F, 5.0F);
+    records::BattleState state = test_support::levelGround(records::SideId::left, 50.0F, 250.0F, 5.0F);
 
     // Straight up at an enormous but finite speed: the height overflows long before the
     // wind carries the shell off the side of the screen.
@@ -279,9 +280,9 @@ TEST(Flight, AgreesToTheLastBitWithTheFlightWorkedOutWithoutDrawing) {
             state.heights[static_cast<std::size_t>(column)] =
                 hill * std::sin(x * 3.14159F) + unit(generator) * 3.0F + 5.0F;
         }
-        state.shooter = entry % 2 + 1;
-        records::side(state, 1).gunX = std::floor(20.0F + unit(generator) * 91.0F);
-        records::side(state, 2).gunX = std::floor(198.0F + unit(generator) * 101.0F);
+        state.shooter = entry % 2 == 0 ? records::SideId::left : records::SideId::right;
+        records::side(state, records::SideId::left).gunX = std::floor(20.0F + unit(generator) * 91.0F);
+        records::side(state, records::SideId::right).gunX = std::floor(198.0F + unit(generator) * 101.0F);
         state.wind = std::floor(unit(generator) * 139.0F) - 70.0F;
         if (state.wind == 0.0F) {
             state.wind = 1.0F;
@@ -308,13 +309,6 @@ TEST(Flight, AgreesToTheLastBitWithTheFlightWorkedOutWithoutDrawing) {
         landings += expected == ShotOutcome::leftScreen ? 0 : 1;
     }
     EXPECT_GT(landings, 1000) << "the random entries cover landings as well as shells that leave";
-}
-
-TEST(Flight, OutcomesHaveTheirNames) {
-    EXPECT_STREQ(gunnery::outcomeName(ShotOutcome::leftScreen), "leftScreen");
-    EXPECT_STREQ(gunnery::outcomeName(ShotOutcome::groundHit), "groundHit");
-    EXPECT_STREQ(gunnery::outcomeName(ShotOutcome::enemyGunHit), "enemyGunHit");
-    EXPECT_STREQ(gunnery::outcomeName(ShotOutcome::ownGunHit), "ownGunHit");
 }
 
 }  // namespace

@@ -242,9 +242,9 @@ TEST(SimulatedFlight, AShellThatWouldNeverComeDownStillEnds) {
     for (int column = 1; column <= records::kColumns; ++column) {
         state.heights[static_cast<std::size_t>(column)] = 30.0F;
     }
-    state.shooter = 1;
-    records::side(state, 1).gunX = 50.0F;
-    records::side(state, 2).gunX = 250.0F;
+    state.shooter = records::SideId::left;
+    records::side(state, records::SideId::left).gunX = 50.0F;
+    records::side(state, records::SideId::right).gunX = 250.0F;
     state.wind = 0.0F;
     records::Shot shot;
 

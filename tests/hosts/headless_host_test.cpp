@@ -12,7 +12,8 @@
 namespace hosts::headless {
 namespace {
 
-// What the host types, as text: characters as they are, Enter as '|', anything else as '?'.
+// What the host types, as text: characters as they are, letter keys as capitals (never a
+// character: a letter typed is always its key), Enter as '|', anything else as '?'.
 std::string typed(HeadlessHost& host) {
     const machine::Screen screen;
     std::string text;
@@ -21,6 +22,8 @@ std::string typed(HeadlessHost& host) {
             text += '|';
         } else if (key->kind == machine::Key::Kind::character) {
             text += static_cast<char>(key->code);
+        } else if (key->kind == machine::Key::Kind::letter && !key->shift) {
+            text += static_cast<char>(key->code - 'a' + 'A');
         } else {
             text += '?';
         }
@@ -48,33 +51,34 @@ TEST_P(HeadlessScriptTest, TypesEachLineThenEnter) {
 INSTANTIATE_TEST_SUITE_P(
     Table, HeadlessScriptTest,
     ::testing::Values(ScriptCase{"Lines", "0\nN\n45,30\n", "0|N|45,30|"},
-                      ScriptCase{"LastLineWithoutNewline", "a\nbc", "a|bc|"},
-                      ScriptCase{"WindowsLineEnds", "y\r\n\r\nz\r\n", "y||z|"},
+                      ScriptCase{"LettersOfEitherCase", "yY\n", "YY|"},
+                      ScriptCase{"LastLineWithoutNewline", "a\nbc", "A|BC|"},
+                      ScriptCase{"WindowsLineEnds", "y\r\n\r\nz\r\n", "Y||Z|"},
                       ScriptCase{"EmptyLines", "\n\n", "||"}, ScriptCase{"Empty", "", ""},
                       ScriptCase{"ControlCharacters",
                                  std::string("a\tb\x01"
                                              "c\x7f\x1b"
                                              "d\n",
                                              9),
-                                 "abcd|"},
+                                 "ABCD|"},
                       ScriptCase{"PcCharacters", "\xC3\xA9\xE2\x86\x92\xE2\x86\x90\xC2\xBD\n",
                                  "\x82\x1A\x1B\xAB|"},
                       ScriptCase{"UnknownCharacters",
                                  "a\xE2\x82\xAC"
                                  "b\xF0\x9F\x98\x80"
                                  "c\xC2\x85\n",
-                                 "abc|"},
+                                 "ABC|"},
                       ScriptCase{"InvalidUtf8",
                                  "a\xFF"
                                  "b\xC0\xAF"
                                  "c\xED\xA0\x80"
                                  "d\x80\n",
-                                 "abcd|"},
-                      ScriptCase{"TruncatedAtTheEnd", "x\xE2\x86", "x|"},
+                                 "ABCD|"},
+                      ScriptCase{"TruncatedAtTheEnd", "x\xE2\x86", "X|"},
                       ScriptCase{"TruncatedBeforeANewline",
                                  "x\xE2\n"
                                  "y\xF0\x9F\x98\n",
-                                 "x|y|"}),
+                                 "X|Y|"}),
     [](const ::testing::TestParamInfo<ScriptCase>& param) { return std::string(param.param.name); });
 
 TEST(HeadlessHost, KeysRunOutForGoodAndAnimationsNeverWait) {

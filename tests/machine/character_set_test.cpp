@@ -1,6 +1,7 @@
 // The PC character set: its Unicode mapping and the glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -12,12 +13,7 @@ namespace machine {
 namespace {
 
 bool blank(const Glyph& glyph) {
-    for (const std::uint8_t row : glyph) {
-        if (row != 0) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(glyph, [](std::uint8_t row) { return row == 0; });
 }
 
 TEST(CharacterSet, KnownCodesShowTheirCharacters) {

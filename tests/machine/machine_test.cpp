@@ -1,7 +1,9 @@
-// The machine's clock, BIOS words and the end of the program.
+// The machine's clock, BIOS words, its waits and the end of the program.
 #include "machine/machine.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "scripted_host.h"
 
@@ -70,6 +72,27 @@ TEST(Machine, ClosingDuringAnAnimationEndsTheProgram) {
     EXPECT_FALSE(machine.running());
     machine.animationFrame();
     EXPECT_EQ(host.frames, 3) << "no frames are shown once the program has ended";
+}
+
+// A key with a wait before it lets that time pass through the host, and only then is typed; a
+// host that ends the program meanwhile ends it before the key.
+TEST(Machine, AWaitBeforeATypedKeyIsAPauseOfTheHost) {
+    testing::ScriptedHost host;
+    Machine machine(host);
+    const Key key{Key::Kind::character, '7', false};
+    ASSERT_TRUE(machine.typeAhead({key, 0}));
+    ASSERT_TRUE(machine.typeAhead({key, 30}));
+    ASSERT_TRUE(machine.typeAhead({key, 45}));
+    EXPECT_EQ(machine.waitKey()->code, '7');
+    EXPECT_TRUE(host.pauses.empty()) << "no wait, no pause";
+    EXPECT_EQ(machine.waitKey()->code, '7');
+    EXPECT_EQ(host.pauses, std::vector<int>{30});
+    host.closeInPause = true;
+    EXPECT_FALSE(machine.waitKey().has_value());
+    EXPECT_FALSE(machine.running());
+    EXPECT_EQ(host.pauses, (std::vector<int>{30, 45}));
+    EXPECT_FALSE(machine.waitKey().has_value()) << "an ended program types nothing more";
+    EXPECT_EQ(host.pauses.size(), 2U);
 }
 
 }  // namespace

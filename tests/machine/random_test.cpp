@@ -58,8 +58,9 @@ TEST(Random, MillionsOfDrawsAreUniformInTheUnitInterval) {
         ++bins[static_cast<std::size_t>(u * kBins)];
     }
     EXPECT_NEAR(sum / kDraws, 0.5, 0.001);
+    constexpr int kPerBin = kDraws / kBins;
     for (const int count : bins) {
-        EXPECT_NEAR(count, kDraws / kBins, kDraws / kBins / 50);
+        EXPECT_NEAR(count, kPerBin, kPerBin / 50.0);
     }
 }
 

@@ -60,7 +60,7 @@ TEST(Aiming, WorkedFlightsAgreeToTheLastBitWithTheDrawnFlight) {
         } else {
             turn = turns[static_cast<std::size_t>(i - 1)];
         }
-        turn.shooter = 1 + i % 2;
+        turn.shooter = i % 2 == 0 ? records::SideId::left : records::SideId::right;
         const int wind = i % 20 == 0 ? 1 - 2 * (i / 20 % 2) : winds(generator);
         turn.wind = static_cast<float>(wind == 0 ? 1 : wind);
         Entry entry{angles(generator), speeds(generator)};
@@ -106,7 +106,7 @@ TEST(Aiming, WorkedFlightsAgreeToTheLastBitWithTheDrawnFlight) {
 }
 
 struct AimCase {
-    int shooter;
+    records::SideId shooter;
     float ownGunX;
     float enemyGunX;
     float wind;
@@ -134,25 +134,27 @@ TEST_P(Search, LandsOnTheAskedColumn) {
     EXPECT_GT(aim.entry.speedTenths, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LevelGround, Search,
-    testing::Values(AimCase{1, 50.0F, 280.0F, 5.0F, 280.0F}, AimCase{1, 50.0F, 280.0F, -70.0F, 280.0F},
-                    AimCase{1, 100.0F, 200.0F, 69.0F, 200.0F}, AimCase{2, 280.0F, 30.0F, 40.0F, 30.0F},
-                    AimCase{2, 200.0F, 100.0F, -1.0F, 100.0F}, AimCase{1, 50.0F, 280.0F, 20.0F, 163.4F},
-                    AimCase{2, 250.0F, 60.0F, -30.0F, 211.7F}));
+INSTANTIATE_TEST_SUITE_P(LevelGround, Search,
+                         testing::Values(AimCase{records::SideId::left, 50.0F, 280.0F, 5.0F, 280.0F},
+                                         AimCase{records::SideId::left, 50.0F, 280.0F, -70.0F, 280.0F},
+                                         AimCase{records::SideId::left, 100.0F, 200.0F, 69.0F, 200.0F},
+                                         AimCase{records::SideId::right, 280.0F, 30.0F, 40.0F, 30.0F},
+                                         AimCase{records::SideId::right, 200.0F, 100.0F, -1.0F, 100.0F},
+                                         AimCase{records::SideId::left, 50.0F, 280.0F, 20.0F, 163.4F},
+                                         AimCase{records::SideId::right, 250.0F, 60.0F, -30.0F, 211.7F}));
 
 // Asked to land on its own gun, the search comes down clear of it instead.
 TEST(Aiming, NeverChoosesALandingBesideItsOwnGun) {
-    for (const int shooter : {1, 2}) {
-        const float ownGunX = shooter == 1 ? 60.0F : 260.0F;
+    for (const records::SideId shooter : {records::SideId::left, records::SideId::right}) {
+        const float ownGunX = shooter == records::SideId::left ? 60.0F : 260.0F;
         for (const float wind : {-60.0F, -3.0F, 1.0F, 45.0F}) {
-            const records::BattleState state =
-                test_support::levelGround(shooter, ownGunX, shooter == 1 ? 260.0F : 60.0F, wind);
+            const records::BattleState state = test_support::levelGround(
+                shooter, ownGunX, shooter == records::SideId::left ? 260.0F : 60.0F, wind);
             const opponent::AimResult aim = opponent::nearestEntry(state, ownGunX);
-            EXPECT_EQ(aim.outcome, ShotOutcome::groundHit) << shooter << " " << wind;
-            EXPECT_GE(std::abs(aim.landingX - ownGunX), 10.0F) << shooter << " " << wind;
+            EXPECT_EQ(aim.outcome, ShotOutcome::groundHit) << records::sideNumber(shooter) << " " << wind;
+            EXPECT_GE(std::abs(aim.landingX - ownGunX), 10.0F) << records::sideNumber(shooter) << " " << wind;
             EXPECT_LT(std::abs(aim.landingX - ownGunX), 11.0F)
-                << "as near as it may " << shooter << " " << wind;
+                << "as near as it may " << records::sideNumber(shooter) << " " << wind;
         }
     }
 }

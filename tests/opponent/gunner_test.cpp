@@ -26,7 +26,7 @@ records::BattleState newBattle(int seed) {
     battlefield::generateTerrain(state, random);
     gunnery::drawBaseWind(state, random);
     gunnery::drawWind(records::GameOptions{}, state, random);
-    state.shooter = 1 + seed % 2;
+    state.shooter = seed % 2 == 0 ? records::SideId::left : records::SideId::right;
     return state;
 }
 
@@ -136,10 +136,10 @@ TEST(Gunner, StartsEveryBattleWithAFirstShot) {
     EXPECT_EQ(gunner.shotsFired, 8);
     EXPECT_LT(std::abs(opponent::lastShot(gunner).aimX - enemyGunX), 20.0F) << "it had closed in";
 
-    records::side(state, 1).lastAngle = 0.0F;
-    records::side(state, 1).lastSpeed = 0.0F;
-    records::side(state, 2).lastAngle = 0.0F;
-    records::side(state, 2).lastSpeed = 0.0F;
+    records::side(state, records::SideId::left).lastAngle = 0.0F;
+    records::side(state, records::SideId::left).lastSpeed = 0.0F;
+    records::side(state, records::SideId::right).lastAngle = 0.0F;
+    records::side(state, records::SideId::right).lastSpeed = 0.0F;
     opponent::chooseEntry(gunner, state);
     EXPECT_EQ(gunner.shotsFired, 1);
     EXPECT_GE(std::abs(opponent::lastShot(gunner).aimX - enemyGunX), 40.0F)
@@ -149,14 +149,14 @@ TEST(Gunner, StartsEveryBattleWithAFirstShot) {
 // The same run's time of day and side give the same entries; the other side errs otherwise.
 TEST(Gunner, ItsErrorsFollowTheTimeOfDayAndTheSide) {
     const records::BattleState state = newBattle(8);
-    const auto firstAim = [&](int side, const char* time) {
+    const auto firstAim = [&](records::SideId side, const char* time) {
         opponent::Gunner gunner = opponent::makeGunner(2, side, time);
         opponent::chooseEntry(gunner, state);
         return opponent::lastShot(gunner).aimX;
     };
-    EXPECT_EQ(firstAim(1, "10:20:30"), firstAim(1, "10:20:30"));
-    EXPECT_NE(firstAim(1, "10:20:30"), firstAim(2, "10:20:30"));
-    EXPECT_NE(firstAim(1, "10:20:30"), firstAim(1, "10:20:31"));
+    EXPECT_EQ(firstAim(records::SideId::left, "10:20:30"), firstAim(records::SideId::left, "10:20:30"));
+    EXPECT_NE(firstAim(records::SideId::left, "10:20:30"), firstAim(records::SideId::right, "10:20:30"));
+    EXPECT_NE(firstAim(records::SideId::left, "10:20:30"), firstAim(records::SideId::left, "10:20:31"));
 }
 
 }  // namespace

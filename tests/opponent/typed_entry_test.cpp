@@ -52,7 +52,7 @@ TEST(TypedEntry, ThePanelMakesTheSameLaunchOfItsText) {
     records::BattleState state;
     records::resetBattle(state);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const int shooter = 1 + static_cast<int>(i % 2);
+        const records::SideId shooter = i % 2 == 0 ? records::SideId::left : records::SideId::right;
         state.shooter = shooter;
         const gunnery::ShotEntry typed = gunnery::enterShot(machine, state);
         const opponent::Launch launch = opponent::launchOf(entries[i], shooter);

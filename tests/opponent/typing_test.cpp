@@ -10,8 +10,8 @@
 #include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
 #include "machine/random.h"
-#include "machine/scripted_host.h"
 #include "opponent/opponents.h"
+#include "support/shared_figures.h"
 
 namespace {
 
@@ -31,13 +31,14 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     // The keyboard has a line of its own, which must be left for later.
     hosts::headless::HeadlessHost host("PLAYER");
     machine::Machine machine(host);
+    machine.bios.writeKeyboardFlags(test_support::kCapsAndNumLock);
     machine.screen.setGraphicsMode();
     Lines lines;
     machine.lineObserver = &lines;
     opponent::Opponents opponents = opponent::makeOpponents(false, true, 4, 4, "09:30:00", {});
-    ASSERT_FALSE(opponent::playsSide(opponents, 1));
-    ASSERT_TRUE(opponent::playsSide(opponents, 2));
-    state.shooter = 2;
+    ASSERT_FALSE(opponent::playsSide(opponents, records::SideId::left));
+    ASSERT_TRUE(opponent::playsSide(opponents, records::SideId::right));
+    state.shooter = records::SideId::right;
 
     opponent::typeEntry(machine, opponents, state);
     const gunnery::ShotEntry entry = gunnery::enterShot(machine, state);
@@ -45,10 +46,11 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     const opponent::RememberedShot& chosen = opponent::lastShot(opponents.gunners[1]);
     const std::string typed(opponent::entryText(chosen.entry).view());
     ASSERT_EQ(lines.seen, std::vector<std::string>{typed});
-    const opponent::Launch launch = opponent::launchOf(chosen.entry, 2);
+    const opponent::Launch launch = opponent::launchOf(chosen.entry, records::SideId::right);
     EXPECT_EQ(entry.launchAngle, launch.launchAngle);
     EXPECT_EQ(entry.launchSpeed, launch.launchSpeed);
-    EXPECT_EQ(records::side(state, 2).lastAngle, static_cast<float>(chosen.entry.angleTenths) / 10.0F);
+    EXPECT_EQ(records::side(state, records::SideId::right).lastAngle,
+              static_cast<float>(chosen.entry.angleTenths) / 10.0F);
     // Echoed on the entry row of side 2's panel, from column 26.
     std::string row;
     for (int column = 26; column < 26 + static_cast<int>(typed.size()); ++column) {
@@ -59,27 +61,6 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     const machine::Answer answer = machine::inputFields(machine, "", 1, machine::FieldKind::text);
     EXPECT_EQ(answer.text(0), "PLAYER");
     EXPECT_EQ(lines.seen.back(), "PLAYER");
-}
-
-// A key with a wait before it lets that time pass through the host, and only then is typed; a
-// host that ends the program meanwhile ends it before the key.
-TEST(Typing, AWaitBeforeAKeyIsAPauseOfTheHost) {
-    machine::testing::ScriptedHost host;
-    machine::Machine machine(host);
-    const machine::Key key{machine::Key::Kind::character, '7', false};
-    ASSERT_TRUE(machine.typeAhead({key, 0}));
-    ASSERT_TRUE(machine.typeAhead({key, 30}));
-    ASSERT_TRUE(machine.typeAhead({key, 45}));
-    EXPECT_EQ(machine.waitKey()->code, '7');
-    EXPECT_TRUE(host.pauses.empty()) << "no wait, no pause";
-    EXPECT_EQ(machine.waitKey()->code, '7');
-    EXPECT_EQ(host.pauses, std::vector<int>{30});
-    host.closeInPause = true;
-    EXPECT_FALSE(machine.waitKey().has_value());
-    EXPECT_FALSE(machine.running());
-    EXPECT_EQ(host.pauses, (std::vector<int>{30, 45}));
-    EXPECT_FALSE(machine.waitKey().has_value()) << "an ended program types nothing more";
-    EXPECT_EQ(host.pauses.size(), 2U);
 }
 
 }  // namespace

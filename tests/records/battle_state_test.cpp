@@ -12,9 +12,9 @@ BattleState wornState() {
     BattleState state;
     state.heights[0] = 0.0F;
     state.heights[17] = 42.5F;
-    for (int number = 1; number <= 2; ++number) {
-        records::Side& company = records::side(state, number);
-        company.gunX = 33.0F * static_cast<float>(number);
+    for (const records::SideId id : {records::SideId::left, records::SideId::right}) {
+        records::Side& company = records::side(state, id);
+        company.gunX = 33.0F * static_cast<float>(records::sideNumber(id));
         company.men = 4.0F;
         company.casualties = 97.0F;
         company.lastAngle = 45.5F;
@@ -22,11 +22,11 @@ BattleState wornState() {
         company.panelRow = 9;
         company.panelColumn = 9;
     }
-    state.shooter = 2;
+    state.shooter = records::SideId::right;
     state.baseWind = -12.25F;
     state.wind = -7.0F;
     state.windArrow = 27;
-    state.nearMissKill = 1;
+    state.nearMissKill = true;
     state.shot.shellX = 150.5F;
     state.shot.t = 3.3F;
     state.craterStamp.width = 13;
@@ -40,12 +40,13 @@ TEST(ResetBattle, GivesBothCompaniesTheirOpeningValues) {
     records::resetBattle(state);
 
     struct Expected {
-        int number;
+        records::SideId id;
         int panelColumn;
     };
-    for (const Expected expected : {Expected{1, 4}, Expected{2, 27}}) {
-        SCOPED_TRACE(expected.number);
-        const records::Side& company = records::side(state, expected.number);
+    for (const Expected expected :
+         {Expected{records::SideId::left, 4}, Expected{records::SideId::right, 27}}) {
+        SCOPED_TRACE(records::sideNumber(expected.id));
+        const records::Side& company = records::side(state, expected.id);
         EXPECT_EQ(company.men, 101.0F);
         EXPECT_EQ(company.casualties, 0.0F);
         EXPECT_EQ(company.lastAngle, 0.0F);
@@ -53,7 +54,7 @@ TEST(ResetBattle, GivesBothCompaniesTheirOpeningValues) {
         EXPECT_EQ(company.panelRow, 2);
         EXPECT_EQ(company.panelColumn, expected.panelColumn);
     }
-    EXPECT_EQ(state.nearMissKill, 0);
+    EXPECT_FALSE(state.nearMissKill);
 }
 
 TEST(ResetBattle, LeavesEverythingElseAsItWas) {
@@ -62,8 +63,10 @@ TEST(ResetBattle, LeavesEverythingElseAsItWas) {
     records::resetBattle(state);
 
     EXPECT_EQ(state.heights, before.heights);
-    EXPECT_EQ(records::side(state, 1).gunX, records::side(before, 1).gunX);
-    EXPECT_EQ(records::side(state, 2).gunX, records::side(before, 2).gunX);
+    EXPECT_EQ(records::side(state, records::SideId::left).gunX,
+              records::side(before, records::SideId::left).gunX);
+    EXPECT_EQ(records::side(state, records::SideId::right).gunX,
+              records::side(before, records::SideId::right).gunX);
     EXPECT_EQ(state.shooter, before.shooter);
     EXPECT_EQ(state.baseWind, before.baseWind);
     EXPECT_EQ(state.wind, before.wind);
@@ -73,18 +76,6 @@ TEST(ResetBattle, LeavesEverythingElseAsItWas) {
     EXPECT_EQ(state.craterStamp.width, before.craterStamp.width);
     EXPECT_EQ(state.craterStamp.height, before.craterStamp.height);
     EXPECT_EQ(state.craterStamp.pixels, before.craterStamp.pixels);
-}
-
-TEST(BattleRecord, StartsEmpty) {
-    const BattleState state;
-    for (const float h : state.heights) {
-        EXPECT_EQ(h, 0.0F);
-    }
-    EXPECT_EQ(state.nearMissKill, 0);
-    EXPECT_EQ(state.craterStamp.width, 0);
-    const records::GameOptions options;
-    EXPECT_EQ(options.windSpread, 0.0F);
-    EXPECT_FALSE(options.windVaries);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace test_support {
 
-inline records::BattleState levelGround(int shooter, float ownGunX, float enemyGunX, float wind) {
+inline records::BattleState levelGround(records::SideId shooter, float ownGunX, float enemyGunX, float wind) {
     records::BattleState state;
     records::resetBattle(state);
     for (int column = 1; column <= records::kColumns; ++column) {

@@ -18,9 +18,11 @@ inline constexpr int kRecordingSampleRate = 48000;
 
 class HeadlessHost : public machine::Host, public machine::SoundDevice {
 public:
-    // Each line of the script (UTF-8) is typed, then Enter. A character that the PC character set
-    // has is typed as that code; others, and control characters, are not typed. When the script
-    // has run out, the program ends as a closed window would.
+    // Each line of the script (UTF-8) is typed, then Enter, as the window types the same text
+    // with no key held: a letter is its letter key, so the machine's Caps Lock decides its case;
+    // another character that the PC character set has is typed as that code; others, and control
+    // characters, are not typed. When the script has run out, the program ends as a closed window
+    // would.
     explicit HeadlessHost(std::string_view script);
 
     std::optional<machine::Key> waitKey(const machine::Screen& screen) override;

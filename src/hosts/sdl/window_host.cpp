@@ -25,10 +25,10 @@
 
 #include "hosts/files/png_writer.h"
 #include "hosts/sdl/picture_layout.h"
-#include "hosts/typed_text.h"
 #include "machine/frame.h"
 #include "machine/screen.h"
 #include "machine/square_wave.h"
+#include "machine/typed_text.h"
 
 namespace hosts::sdl {
 namespace {
@@ -145,8 +145,8 @@ struct WindowHost::Impl {
     void pollEvents(const machine::Screen& screen);
     void toggleFullscreen();
     void toggleMute();
-    void saveScreenshot(const machine::Screen& screen) const;
-    void drainQueue(machine::SoundQueue& entries);
+    static void saveScreenshot(const machine::Screen& screen);
+    static void drainQueue(machine::SoundQueue& entries);
 };
 
 WindowHost::Impl::~Impl() {
@@ -389,7 +389,7 @@ void WindowHost::Impl::handle(const SDL_Event& event, const machine::Screen& scr
                 break;
             }
             const bool shift = (typingModifiers & KMOD_SHIFT) != 0;
-            for (const machine::Key& typed : hosts::keysOfText(event.text.text, shift)) {
+            for (const machine::Key& typed : machine::keysOfText(event.text.text, shift)) {
                 pending.push_back(typed);
             }
             break;
@@ -421,7 +421,7 @@ void WindowHost::Impl::toggleMute() {
     std::cerr << (nowMuted ? "shellduel: sound off\n" : "shellduel: sound on\n");
 }
 
-void WindowHost::Impl::saveScreenshot(const machine::Screen& screen) const {
+void WindowHost::Impl::saveScreenshot(const machine::Screen& screen) {
     const std::filesystem::path path = screenshotPath();
     std::error_code ignored;
     const std::filesystem::path shown = std::filesystem::absolute(path, ignored);
@@ -541,7 +541,7 @@ void WindowHost::makeRoom(machine::SoundQueue& queue) {
                          SDL_GetAudioDeviceStatus(impl.audio) == SDL_AUDIO_PLAYING;
     if (!playing) {
         // Nothing plays this queue: it is emptied so the game never waits for it.
-        impl.drainQueue(queue);
+        Impl::drainQueue(queue);
         return;
     }
     while (queue.full()) {
@@ -549,7 +549,7 @@ void WindowHost::makeRoom(machine::SoundQueue& queue) {
         if (SDL_HasEvent(SDL_QUIT) == SDL_TRUE) {
             // The program ends: the rest of the music is dropped, with the callback held off.
             SDL_LockAudioDevice(impl.audio);
-            impl.drainQueue(queue);
+            Impl::drainQueue(queue);
             SDL_UnlockAudioDevice(impl.audio);
             return;
         }

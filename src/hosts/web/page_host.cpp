@@ -9,9 +9,9 @@
 #include <string>
 
 #include "hosts/files/text_dump.h"
-#include "hosts/typed_text.h"
 #include "machine/frame.h"
 #include "machine/screen.h"
+#include "machine/typed_text.h"
 
 // The page's side lives in the global `shellduelPage` of page.js.
 
@@ -81,7 +81,7 @@ std::optional<machine::Key> keyOfPageCode(int code) {
     if (code < 16) {
         return std::nullopt;
     }
-    return hosts::keyOfCharacter(static_cast<char32_t>((code - 16) / 2), (code - 16) % 2 != 0);
+    return machine::keyOfCharacter(static_cast<char32_t>((code - 16) / 2), (code - 16) % 2 != 0);
 }
 
 }  // namespace

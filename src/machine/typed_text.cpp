@@ -1,19 +1,19 @@
-// Turns text typed on the keyboard into key presses of the emulated keyboard.
-#include "hosts/typed_text.h"
+// Turns typed text into key presses of the emulated keyboard, alike for every backend.
+#include "machine/typed_text.h"
 
 #include <cstddef>
 #include <optional>
 
 #include "machine/codepage437.h"
 
-namespace hosts {
+namespace machine {
 namespace {
 
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
-// Decodes the character at `at` and moves past it; none for a malformed sequence, past which
-// only its first byte is skipped.
-std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& at) {
+// The next character of UTF-8 text starting at `at`, which moves past it; none for a byte that
+// does not begin a well-formed sequence (only that byte is passed over).
+std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& at) {
     const auto lead = static_cast<unsigned char>(text[at]);
     ++at;
     if (lead < 0x80U) {
@@ -57,28 +57,28 @@ std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& at) {
 
 }  // namespace
 
-std::optional<machine::Key> keyOfCharacter(char32_t c, bool shift) {
+std::optional<Key> keyOfCharacter(char32_t c, bool shift) {
     if (c < U' ' || c == 0x7F) {
         return std::nullopt;
     }
     if (c >= U'a' && c <= U'z') {
-        return machine::Key{machine::Key::Kind::letter, static_cast<std::uint8_t>(c), shift};
+        return Key{Key::Kind::letter, static_cast<std::uint8_t>(c), shift};
     }
     if (c >= U'A' && c <= U'Z') {
-        return machine::Key{machine::Key::Kind::letter, static_cast<std::uint8_t>(c - U'A' + U'a'), shift};
+        return Key{Key::Kind::letter, static_cast<std::uint8_t>(c - U'A' + U'a'), shift};
     }
-    if (const std::optional<std::uint8_t> code = machine::codeOf(c)) {
-        return machine::Key{machine::Key::Kind::character, *code, false};
+    if (const std::optional<std::uint8_t> code = codeOf(c)) {
+        return Key{Key::Kind::character, *code, false};
     }
     return std::nullopt;
 }
 
-std::vector<machine::Key> keysOfText(std::string_view utf8, bool shift) {
-    std::vector<machine::Key> keys;
+std::vector<Key> keysOfText(std::string_view utf8, bool shift) {
+    std::vector<Key> keys;
     std::size_t at = 0;
     while (at < utf8.size()) {
-        if (const std::optional<char32_t> character = nextCharacter(utf8, at)) {
-            if (const std::optional<machine::Key> key = keyOfCharacter(*character, shift)) {
+        if (const std::optional<char32_t> character = decodeUtf8(utf8, at)) {
+            if (const std::optional<Key> key = keyOfCharacter(*character, shift)) {
                 keys.push_back(*key);
             }
         }
@@ -86,4 +86,4 @@ std::vector<machine::Key> keysOfText(std::string_view utf8, bool shift) {
     return keys;
 }
 
-}  // namespace hosts
+}  // namespace machine

@@ -6,6 +6,7 @@
 
 #include "effects/music.h"
 #include "hosts/headless/headless_host.h"
+#include "support/shared_figures.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(OpeningSound, RecordingLastsExactlyWhatWasQueued) {
     RecordProperty("samples", std::to_string(samples));
     EXPECT_EQ(static_cast<long long>(samples), std::llround(queued * hosts::headless::kRecordingSampleRate));
     EXPECT_NEAR(static_cast<double>(samples) / hosts::headless::kRecordingSampleRate,
-                4.5925 + 3.2174 + 3.2174, 0.0005);
+                test_support::kOpeningTunesSeconds, 0.0005);
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 // The opening tunes as the program plays them: a headless start-up recorded to a WAV file, its
 // notes found in the samples and measured by their zero crossings.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/program_run.h"
+#include "support/shared_figures.h"
 
 namespace {
 
@@ -120,20 +122,18 @@ const std::vector<ExpectedNote> kOpeningNotes = {
     {220.00, 8.5056, 0.3913}, {174.61, 9.0273, 0.1957}, {130.81, 9.2882, 0.2609}, {130.81, 9.6360, 0.2609},
     {174.61, 9.9839, 0.7826},
 };
-constexpr double kOpeningSeconds = 4.5925 + 3.2174 + 3.2174;
+constexpr double kOpeningSeconds = test_support::kOpeningTunesSeconds;
 
 TEST(OpeningTunes, PlayInTheRecordingOfAStartUpWithTheirPitchesAndLengths) {
-    const std::string base = testing::TempDir() + "opening_tunes_" + std::to_string(::getpid());
-    {
-        // Background 1, the pause, steady wind; the keys run out at the first shot.
-        std::ofstream keys(base + ".keys");
-        keys << "1\n\nN\n";
-    }
-    const std::string command = std::string(SHELLDUEL_BINARY) + " --headless --keys " + base +
-                                ".keys --time 10:20:30 --wav " + base + ".wav >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    // The keys run out at the first shot.
+    const std::filesystem::path keys = test_support::scratch("keys.txt");
+    const std::filesystem::path wav = test_support::scratch("sound.wav");
+    test_support::writeFile(keys, std::string(test_support::kSteadyStart));
+    ASSERT_EQ(test_support::run("--headless --keys " + test_support::quoted(keys) +
+                                " --time 10:20:30 --wav " + test_support::quoted(wav) + " >/dev/null 2>&1"),
+              0);
 
-    const Recording recording = readWav(base + ".wav");
+    const Recording recording = readWav(wav.string());
     ASSERT_GT(recording.sampleRate, 0);
     const std::vector<Note> notes = notesOf(recording);
     ASSERT_EQ(notes.size(), kOpeningNotes.size());
