@@ -53,7 +53,7 @@ std::string shownText;
 }  // namespace
 
 // One line per text row, as UTF-8; for the page's script.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* shellduel_text_dump() {
+extern "C" EMSCRIPTEN_KEEPALIVE const char* shellduelTextDump() {
     return shownText.c_str();
 }
 

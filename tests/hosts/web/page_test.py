@@ -22,6 +22,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, Failure, StaticServer, check, wait_for  # noqa: E402
 
 LOG = "/game.log"
+# Characters typed beyond ASCII, as a game record writes their codes of the PC character set.
+PC_CODES = {"\u00e9": "\\x82", "\u263a": "\\x01"}
 # The longest time the page may go without running its timers while the computer plays.
 LONGEST_TIMER_GAP_MS = 100
 
@@ -175,7 +177,14 @@ def typing_corrections(browser, server, native, replays):
     presses = len(typed) - 1  # one Ctrl+M a line but the last
     check(state["muted"] == (presses % 2 == 1), "Ctrl+M, pressed %d times, left the sound %s" % (
         presses, "off" if state["muted"] else "on"))
-    compare_with_native(browser, native.run(typed, "--time", time_of_day), "typing corrections")
+    # The lines as the game should have taken them, played back natively from a record of them,
+    # which types its codes as they are (a headless keys file would put the last n under Caps Lock).
+    record = os.path.join(native.folder, "corrections.record")
+    with open(record, "w", encoding="ascii") as out:
+        out.write("shellduel-record 1\ntime %s\n" % time_of_day)
+        for number, line in enumerate(typed):
+            out.write("%d %s\n" % (number, "".join(PC_CODES.get(c, c) for c in line)))
+    compare_with_native(browser, native.run(None, "--replay", record), "typing corrections")
 
 
 def refusal_on_80_columns(browser, server, native):

@@ -289,7 +289,7 @@ const shellduelPage = (() => {
     state: () => ({waiting: waiting && keys.length === 0, keys: keys.length, ended, firstFrame, frames, muted,
                    sound: sound ? {ready: sound.ready, failed: sound.failed, posted: sound.posted,
                                    played: sound.played} : null}),
-    textDump: () => Module.UTF8ToString(Module._shellduel_text_dump()),
+    textDump: () => Module.UTF8ToString(Module._shellduelTextDump()),
     frame,
     recordPath,
   };
