@@ -16,7 +16,7 @@ const shellduelPage = (() => {
   let ended = false;
   let firstFrame = null;
   let frames = 0;
-  let sound = null;  // {context, node, gain, ready, posted, played}
+  let sound = null;  // {ready, failed, resting, posted, played, context, node, gain}
   let muted = false;
 
   // --- the screen ---
@@ -257,6 +257,9 @@ const shellduelPage = (() => {
     const link = event.currentTarget;
     try {
       const text = Module.FS.readFile(recordPath);
+      if (link.href.startsWith('blob:')) {
+        URL.revokeObjectURL(link.href);
+      }
       link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
     } catch (error) {
       event.preventDefault();
