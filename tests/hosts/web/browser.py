@@ -1,6 +1,6 @@
 """Headless Chromium on 127.0.0.1, driven through its DevTools protocol, and a static file server.
 
-Used by the page tests and the page benchmark. Needs Debian's chromium and python3-websocket
+Used by the page tests and tools/measure_page.py. Needs Debian's chromium and python3-websocket
 (run with /usr/bin/python3, for which Debian installs the latter).
 """
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Figures of the game's web page: transfer size, first frame, flight pace and idle CPU.
 
-Usage: page_benchmark.py PAGE_FOLDER
+Usage: measure_page.py PAGE_FOLDER
 
 Serves PAGE_FOLDER on 127.0.0.1 and opens it in headless Chromium (Debian's, through the page
 tests' driver). Prints:
