@@ -13,6 +13,7 @@ tests' driver). Prints:
 
 import gzip
 import os
+import re
 import statistics
 import sys
 import time
@@ -22,7 +23,7 @@ from browser import Browser, StaticServer, wait_for  # noqa: E402
 
 PAGE_FILES = ["index.html", "page.js", "speaker-worklet.js", "shellduel.js", "shellduel.wasm"]
 LOADS = 10
-IDLE_SECONDS = 10.0
+IDLE_SECONDS = 30.0
 
 
 def transfer_sizes(folder):
@@ -69,26 +70,24 @@ def flight_pace(browser, server):
 
 
 def chromium_cpu_seconds(browser):
-    """User and system CPU seconds of Chromium and all its child processes."""
-    parents = {}
+    """CPU seconds (user and system) of Chromium's processes by kind: the page's renderer, the
+    browser, the GPU and audio processes and the rest."""
+    seconds = {}
     for name in os.listdir("/proc"):
-        if name.isdigit():
-            try:
-                fields = open("/proc/%s/stat" % name).read().rsplit(")", 1)[1].split()
-                parents[int(name)] = (int(fields[1]), int(fields[11]) + int(fields[12]))
-            except (OSError, IndexError):
-                pass
-    tree, total = {browser.process.pid}, 0
-    changed = True
-    while changed:
-        changed = False
-        for pid, (parent, _) in parents.items():
-            if parent in tree and pid not in tree:
-                tree.add(pid)
-                changed = True
-    for pid in tree:
-        total += parents.get(pid, (0, 0))[1]
-    return total / os.sysconf("SC_CLK_TCK")
+        if not name.isdigit():
+            continue
+        try:
+            command = open("/proc/%s/cmdline" % name).read().replace("\0", " ")
+            fields = open("/proc/%s/stat" % name).read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if "--user-data-dir=" + browser.profile not in command:
+            continue
+        kind = re.search(r"--type=(\S+)", command)
+        sub = re.search(r"--utility-sub-type=(\S+)", command)
+        label = (kind.group(1) if kind else "browser") + ("/" + sub.group(1) if sub else "")
+        seconds[label] = seconds.get(label, 0.0) + (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return seconds
 
 
 def idle_cpu(browser, server):
@@ -101,14 +100,23 @@ def idle_cpu(browser, server):
     def cpu_over(seconds):
         before, started = chromium_cpu_seconds(browser), time.monotonic()
         time.sleep(seconds)
-        return 100 * (chromium_cpu_seconds(browser) - before) / (time.monotonic() - started)
+        after, elapsed = chromium_cpu_seconds(browser), time.monotonic() - started
+        shares = {kind: 100 * (after[kind] - before.get(kind, 0.0)) / elapsed for kind in after}
+        return "%.2f%% of one core in all (%s)" % (sum(shares.values()), ", ".join(
+            "%s %.2f%%" % (kind, share) for kind, share in sorted(shares.items(), key=lambda item: -item[1])
+            if share > 0.005))
 
-    print("at a prompt while the opening tunes play: %.2f%% of one core over 3 s" % cpu_over(3.0))
-    wait_for("the tunes to end", lambda: (lambda s: s["played"] == s["posted"])(browser.state()["sound"]),
-             timeout=30)
-    time.sleep(2.0)  # the sound rests a second after its last note
-    print("idle at a prompt: Chromium's processes used %.2f%% of one core over %.0f s" % (
-        cpu_over(IDLE_SECONDS), IDLE_SECONDS))
+    print("at a prompt while the opening tunes play, 3 s: " + cpu_over(3.0))
+    def tunes_over():
+        sound = browser.state()["sound"]
+        return sound["posted"] > 0 and sound["played"] == sound["posted"]
+
+    wait_for("the tunes to end", tunes_over, timeout=30)
+    time.sleep(5.0)  # the sound rests a second after its last note; Chromium settles
+    print("idle at a prompt, %.0f s: %s" % (IDLE_SECONDS, cpu_over(IDLE_SECONDS)))
+    browser.page.send("Page.navigate", url="about:blank")
+    time.sleep(5.0)
+    print("about:blank for comparison, %.0f s: %s" % (IDLE_SECONDS, cpu_over(IDLE_SECONDS)))
 
 
 def main():
