@@ -1,6 +1,7 @@
 // A shell landing on open ground: the tone, the hole, the lowered ground and its redraw.
 #include "battlefield/crater.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -46,6 +47,42 @@ void surfaceOnwards(machine::Screen& screen, const records::BattleState& state, 
     }
 }
 
+// The columns and rows a crater can change: the stamp's block and the lowered columns from their
+// old surface down to their new one.
+struct Reach {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+// Within the reach, ground above the surface rows of a column and its neighbours becomes
+// background, and background from the column's own surface row down becomes ground. The rows
+// between belong to the outline's steps and stay as they are, as do pixels of other colours and
+// the pen.
+void settleToHeights(machine::Screen& screen, const records::BattleState& state, const Reach& reach) {
+    const int penX = screen.penX();
+    const int penY = screen.penY();
+    const int left = std::max(reach.left, 1);
+    const int right = std::min(reach.right, machine::kGraphicsWidth - 1);
+    const int top = std::max(reach.top, 0);
+    const int bottom = std::min(reach.bottom, machine::kScreenHeight - 1);
+    for (int c = left; c <= right; ++c) {
+        const int surface = surfaceRow(state, c);
+        const int steps = std::min({surface, surfaceRow(state, std::max(c - 1, 1)),
+                                    surfaceRow(state, std::min(c + 1, records::kColumns))});
+        for (int row = top; row <= bottom; ++row) {
+            const int colour = screen.pixel(c, row);
+            if (row < steps && colour == kGroundColour) {
+                screen.plotPoint(c, row, kSkyColour);
+            } else if (row >= surface && colour == kSkyColour) {
+                screen.plotPoint(c, row, kGroundColour);
+            }
+        }
+    }
+    screen.movePen(penX, penY);
+}
+
 }  // namespace
 
 void digCrater(machine::Machine& machine, records::BattleState& state) {
@@ -64,8 +101,15 @@ void digCrater(machine::Machine& machine, records::BattleState& state) {
         return;
     }
     const int stampLeft = column(x - 6.0F);
-    screen.putImageInverted(stampLeft, machine::nearest(195.0F - y), state.craterStamp);
+    const int stampTop = machine::nearest(195.0F - y);
+    screen.putImageInverted(stampLeft, stampTop, state.craterStamp);
 
+    Reach reach{std::min(stampLeft, column(x - 3.0F)),
+                std::max(stampLeft + state.craterStamp.width - 1, column(x + 3.0F)), stampTop,
+                stampTop + state.craterStamp.height - 1};
+    for (int k = -3; k <= 3; ++k) {
+        reach.top = std::min(reach.top, surfaceRow(state, column(x + static_cast<float>(k))));
+    }
     for (int k = -3; k <= 3; ++k) {
         heightAt(state, column(x + static_cast<float>(k))) -= kDepths[static_cast<std::size_t>(k + 3)];
     }
@@ -77,6 +121,9 @@ void digCrater(machine::Machine& machine, records::BattleState& state) {
     }
     if (hi > static_cast<float>(records::kColumns)) {
         hi = static_cast<float>(records::kColumns);
+    }
+    for (int k = -3; k <= 3; ++k) {
+        reach.bottom = std::max(reach.bottom, surfaceRow(state, column(x + static_cast<float>(k))));
     }
     if (stampLeft < column(lo)) {
         // Deliberate: a landing just right of x = 6 stamps its hole into column 0, which the
@@ -101,6 +148,13 @@ void digCrater(machine::Machine& machine, records::BattleState& state) {
         screen.paint(c, machine::nearest(firstSeedRow), kGroundColour, kGroundColour);
         screen.paint(c, machine::nearest(201.0F - h), kGroundColour, kGroundColour);
     }
+
+    // Deliberate: a shell that comes down several rows below the surface stamps its hole inside
+    // solid ground, where neither fill reaches it, and leaves the ground between the old and the new
+    // surface standing: the picture would no longer show the heights that later flights meet. The
+    // columns the crater touched are settled to their heights; a crater whose picture already shows
+    // its heights is left as it is, pixel for pixel.
+    settleToHeights(screen, state, reach);
 }
 
 }  // namespace battlefield

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "machine/exact_trig.h"
+
 namespace battlefield {
 
 namespace {
@@ -37,7 +39,7 @@ void halfWave(BattleState& state, int first, int last, float startPhase, float s
     float phase = startPhase;
     for (int x = first; x <= last; ++x) {
         phase = phase + step;
-        heightAt(state, x) = std::cos(phase * records::degreesToRadians) * amplitude + base;
+        heightAt(state, x) = machine::exactCos(phase * records::degreesToRadians) * amplitude + base;
     }
 }
 

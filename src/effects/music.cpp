@@ -1,7 +1,9 @@
 // The music macro player: settings commands, notes and pauses queued on the speaker.
 #include "effects/music.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 
 #include "effects/macro_text.h"
@@ -41,9 +43,18 @@ std::optional<int> semitonesFromA(char letter) {
     }
 }
 
+// 2^(j/12) for j = 0..11, each the nearest float: the steps of the equal-tempered octave.
+constexpr std::array<float, 12> kSemitoneRatios = {1.0F,        1.05946314F, 1.12246203F, 1.18920708F,
+                                                   1.25992107F, 1.33483982F, 1.41421354F, 1.49830711F,
+                                                   1.58740103F, 1.68179286F, 1.78179741F, 1.8877486F};
+
+// A's pitch times 2^(n/12) for n semitones from it: the ratio of n's step within its octave,
+// scaled by whole octaves exactly, so the pitch is the same on every machine.
 float noteFrequency(int semitones, int octave) {
     const int fromConcertA = semitones + 12 * (octave - kConcertOctave);
-    return kConcertA * std::exp2(static_cast<float>(fromConcertA) / 12.0F);
+    const int octaves = (fromConcertA >= 0 ? fromConcertA : fromConcertA - 11) / 12;
+    const int step = fromConcertA - 12 * octaves;
+    return kConcertA * std::ldexp(kSemitoneRatios[static_cast<std::size_t>(step)], octaves);
 }
 
 // A note or pause of 1/n of a whole note; a whole note is four quarter notes at `tempo` a minute.

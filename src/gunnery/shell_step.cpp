@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "machine/exact_trig.h"
 #include "machine/rounding.h"
 
 namespace gunnery {
@@ -22,8 +23,8 @@ void launchShell(records::Shot& shot, const Heights& heights, float gunX, float 
     shot.x0 = gunX;
     shot.y0 = heights[static_cast<std::size_t>(machine::nearest(gunX))];
     shot.t = 0.0F;
-    shot.vx = std::sin(launchAngle * records::degreesToRadians) * launchSpeed;
-    shot.vy = std::cos(launchAngle * records::degreesToRadians) * launchSpeed;
+    shot.vx = machine::exactSin(launchAngle * records::degreesToRadians) * launchSpeed;
+    shot.vy = machine::exactCos(launchAngle * records::degreesToRadians) * launchSpeed;
 }
 
 ShellStep stepShell(records::Shot& shot, const Heights& heights, float wind) {

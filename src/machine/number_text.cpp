@@ -2,14 +2,10 @@
 #include "machine/number_text.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstddef>
-#include <cstdlib>
-#include <limits>
 #include <string>
-#include <system_error>
+
+#include "machine/decimal_value.h"
 
 namespace machine {
 namespace {
@@ -28,7 +24,6 @@ struct NumberSpan {
     bool negative = false;
     std::size_t mantissa = 0;  // first digit or point after the sign
     std::size_t exponent = 0;  // the E or D, or end when there is none
-    long leadingPower = 0;     // power of ten of the first non-zero digit, exponent aside
     bool allZero = true;
 };
 
@@ -49,13 +44,10 @@ NumberSpan scanNumber(std::string_view text) {
     }
     span.mantissa = at;
     bool anyDigit = false;
-    long integerDigits = 0;    // digits before the point, from the first non-zero one
-    long zerosAfterPoint = 0;  // zeros after the point before the first non-zero digit
     while (at < text.size() && isDigit(text[at])) {
         anyDigit = true;
-        if (text[at] != '0' || !span.allZero) {
+        if (text[at] != '0') {
             span.allZero = false;
-            ++integerDigits;
         }
         ++at;
     }
@@ -63,9 +55,7 @@ NumberSpan scanNumber(std::string_view text) {
         ++at;
         while (at < text.size() && isDigit(text[at])) {
             anyDigit = true;
-            if (span.allZero && text[at] == '0') {
-                ++zerosAfterPoint;
-            } else {
+            if (text[at] != '0') {
                 span.allZero = false;
             }
             ++at;
@@ -74,7 +64,6 @@ NumberSpan scanNumber(std::string_view text) {
     if (!anyDigit) {
         return span;
     }
-    span.leadingPower = integerDigits > 0 ? integerDigits - 1 : -(zerosAfterPoint + 1);
     span.exponent = at;
     if (at < text.size() && (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' || text[at] == 'd')) {
         ++at;
@@ -112,35 +101,19 @@ float valueOf(std::string_view text, const NumberSpan& span) {
         // Deliberate: "-0" reads as plain 0, as the classic reader has no negative zero.
         return 0.0F;
     }
-    // The unsigned number, with a D exponent written as E for the standard reader.
-    std::string digits(text.substr(span.mantissa, span.end - span.mantissa));
-    const std::size_t letter = span.exponent - span.mantissa;
-    if (letter < digits.size()) {
-        digits[letter] = 'e';
-        if (letter + 1 == digits.size() ||
-            (letter + 2 == digits.size() && (digits[letter + 1] == '+' || digits[letter + 1] == '-'))) {
-            digits.resize(letter);  // an exponent letter with no digits
+    // The digits of the mantissa without its point, and the power of ten of the last one.
+    std::string digits;
+    long fractionDigits = 0;
+    bool afterPoint = false;
+    for (std::size_t at = span.mantissa; at < span.exponent; ++at) {
+        if (text[at] == '.') {
+            afterPoint = true;
+            continue;
         }
+        digits.push_back(text[at]);
+        fractionDigits += afterPoint ? 1 : 0;
     }
-    float value = 0.0F;
-#if defined(__EMSCRIPTEN__)
-    // The browser's C++ library reads no float with from_chars; until the game has a reader of
-    // its own, the C library's strtof stands in, which reads correctly rounded as well.
-    errno = 0;
-    value = std::strtof(digits.c_str(), nullptr);
-    const std::errc error = errno == ERANGE && (value == 0.0F || std::isinf(value))
-                                ? std::errc::result_out_of_range
-                                : std::errc{};
-#else
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    static_cast<void>(end);
-#endif
-    if (error == std::errc::result_out_of_range) {
-        const long power = span.leadingPower + exponentValue(text, span);
-        value = power >= 0 ? std::numeric_limits<float>::infinity() : 0.0F;
-    } else if (error != std::errc{}) {
-        value = 0.0F;
-    }
+    const float value = nearestFloat(digits, exponentValue(text, span) - fractionDigits);
     return span.negative ? -value : value;
 }
 

@@ -209,10 +209,31 @@ TEST(Crater, EachColumnIsTheRoundingOfItsOwnValue) {
     EXPECT_EQ(field->height(128), 100.0F);
     EXPECT_EQ(field->height(131), 100.0F);
     // The redraw steps over column 128 the same way (its running value rounds up to 128.5), so the
-    // outline passes it on the line from 127 to 129, below its own unchanged surface.
-    battlefield_test::expectGroundShown(field->machine.screen, field->state, 0, 127);
-    battlefield_test::expectGroundShown(field->machine.screen, field->state, 129,
-                                        machine::kGraphicsWidth - 1);
+    // outline passes it on the line from 127 to 129, below its own unchanged surface; the column is
+    // then settled to its height like every column the crater touched.
+    battlefield_test::expectGroundShown(field->machine.screen, field->state, 0, machine::kGraphicsWidth - 1);
+}
+
+TEST(Crater, ALandingFarBelowTheSurfaceLeavesNoCaveAndNoGroundAboveIt) {
+    // The shell lies 20 rows deep: the hole is stamped inside the ground, below the new surface.
+    for (const float depth : {6.0F, 12.0F, 20.0F, 40.0F}) {
+        auto field = std::make_unique<FlatField>(100.0F);
+        field->land(150.0F, 100.0F - depth);
+        EXPECT_EQ(field->height(150), 96.0F);
+        battlefield_test::expectGroundShown(field->machine.screen, field->state, 0,
+                                            machine::kGraphicsWidth - 1);
+    }
+}
+
+TEST(Crater, ADeepLandingOnASlopeShowsTheNewHeights) {
+    auto field = std::make_unique<FlatField>(100.0F);
+    for (int column = 1; column <= records::kColumns; ++column) {
+        field->state.heights[static_cast<std::size_t>(column)] = 40.0F + 0.3F * static_cast<float>(column);
+    }
+    battlefield::drawBattlefield(field->machine.screen, field->state, 53, 257);
+    // The shell lies some 15 rows below the surface of a slope rising 0.3 a column.
+    field->land(200.5F, 85.0F);
+    battlefield_test::expectGroundShown(field->machine.screen, field->state, 180, 220);
 }
 
 TEST(Crater, SteepFlankIsFilledBackBelowTheNewSurface) {

@@ -248,6 +248,20 @@ TEST(StartUpTest, SeedIsTheSumOfTheSecondsDigitsAndPicksTheFirstShooter) {
     EXPECT_EQ(sequences.size(), 15U) << "one sequence for each digit sum 0..14";
 }
 
+TEST(StartUpTest, TheLeftSideOpensTheFirstBattleInHalfOfTheSixtySeconds) {
+    // The right side as the shooter at start-up: the first turn's switch hands the left side the
+    // first shot.
+    int leftOpens = 0;
+    for (int seconds = 0; seconds < 60; ++seconds) {
+        const std::string time = "12:34:" + std::to_string(seconds / 10) + std::to_string(seconds % 10);
+        auto rig = makeRig(kSteadyStart, at(time));
+        game::startUp(rig->machine, rig->options, rig->state, rig->music);
+        ASSERT_TRUE(rig->machine.running()) << time;
+        leftOpens += rig->state.shooter == records::SideId::right ? 1 : 0;
+    }
+    EXPECT_EQ(leftOpens, 30);
+}
+
 TEST(StartUpTest, SecondsWithTheSameDigitSumStartTheSameRun) {
     float reference = -1.0F;
     records::SideId referenceShooter = records::SideId::left;

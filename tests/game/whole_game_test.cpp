@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -232,7 +233,7 @@ TEST(WholeGameTest, LongDesertionEndsInAMisfire) {
 }
 
 TEST(WholeGameTest, ADirectHitOnTheFirstShotDestroysAFullCompany) {
-    const GameRun run = playGame("direct_hit.keys", "14:05:22");
+    const GameRun run = playGame("direct_hit.keys", "14:05:00");
     EXPECT_EQ(run.status, 0);
     const OneBattle battle = onlyBattle(run);
     ASSERT_EQ(battle.turns.size(), 1U);
@@ -248,7 +249,7 @@ TEST(WholeGameTest, ADirectHitOnTheFirstShotDestroysAFullCompany) {
 }
 
 TEST(WholeGameTest, NearMissesWearACompanyDownUntilOneDestroysIt) {
-    const GameRun run = playGame("near_miss_kill.keys", "20:47:13");
+    const GameRun run = playGame("near_miss_kill.keys", "20:47:00");
     EXPECT_EQ(run.status, 0);
     const OneBattle battle = onlyBattle(run);
     ASSERT_FALSE(battle.turns.empty());
@@ -262,6 +263,58 @@ TEST(WholeGameTest, NearMissesWearACompanyDownUntilOneDestroysIt) {
     EXPECT_EQ(reckoning.casualties[index(reckoning.lastShooter)], 0.0F);
     expectTallyAndQuestion(run, reckoning.casualties);
     expectOneWholeBurst(run, 1);
+}
+
+TEST(WholeGameTest, AShellComingDownDeepInTheGroundLeavesTheColumnsShowingTheirHeights) {
+    // Side 2 fires -60,400: the shell comes down at about (229.89, 50.84), some 20 rows below the
+    // surface, so its hole is stamped deep inside the ground.
+    const GameRun run = playGame("deep_landing.keys", "12:00:08");
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> battles = events(run.log, "battle");
+    const std::vector<std::string> turns = events(run.log, "turn");
+    ASSERT_EQ(battles.size(), 1U);
+    ASSERT_EQ(turns.size(), 1U);
+    ASSERT_EQ(field(turns[0], "outcome"), "\"groundHit\"");
+    const float x = number(field(turns[0], "shellX"));
+    const float y = number(field(turns[0], "shellY"));
+    EXPECT_NEAR(x, 229.89F, 0.01F);
+    EXPECT_NEAR(y, 50.84F, 0.01F);
+    const std::vector<std::string> before = items(field(battles[0], "heights"));
+    const std::vector<std::string> after = items(field(turns[0], "heights"));
+    ASSERT_EQ(after.size(), 320U);
+    auto height = [](const std::vector<std::string>& heights, int column) {
+        return number(heights.at(static_cast<std::size_t>(column - 1)));
+    };
+    EXPECT_GT(height(before, 230) - y, 15.0F) << "a deep landing";
+
+    ASSERT_EQ(run.picture.width, 320);
+    ASSERT_EQ(run.picture.height, 200);
+    machine::Screen screen;
+    screen.setGraphicsMode();
+    screen.setColours(0, 1);
+    const machine::Rgb sky = screen.colours()[0];
+    const machine::Rgb ground = screen.colours()[1];
+    auto pixel = [&](int column, int row) {
+        const std::size_t at = (static_cast<std::size_t>(row) * 320 + static_cast<std::size_t>(column)) * 3;
+        return machine::Rgb{run.picture.rgb[at], run.picture.rgb[at + 1], run.picture.rgb[at + 2]};
+    };
+    auto surfaceRow = [&](int column) {
+        return static_cast<int>(std::lround(200.0F - height(after, column)));
+    };
+    // Every column the stamp or the lowering touched: ground from its surface row to the bottom,
+    // sky from the highest ground the field can have (row 60) down to the surface rows of the
+    // column and its neighbours (between them lie the outline's steps).
+    const int first = static_cast<int>(std::lround(x - 6.0F));
+    for (int c = first; c <= first + 12; ++c) {
+        const int own = surfaceRow(c);
+        const int top = std::min({own, surfaceRow(c - 1), surfaceRow(c + 1)});
+        for (int row = 60; row < top; ++row) {
+            EXPECT_EQ(pixel(c, row), sky) << "column " << c << ", row " << row << ", surface row " << own;
+        }
+        for (int row = own; row < 200; ++row) {
+            EXPECT_EQ(pixel(c, row), ground) << "column " << c << ", row " << row << ", surface row " << own;
+        }
+    }
 }
 
 TEST(WholeGameTest, AMonochromeAdapterIsRefusedWithItsFourLinesOnStandardError) {

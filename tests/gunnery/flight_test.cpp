@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include "gunnery/shell_step.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
+#include "support/float_bits.h"
 #include "support/level_ground.h"
 
 namespace {
@@ -255,7 +255,7 @@ TEST(Flight, AHeightBeyondAllNumbersEndsTheFlight) {
 }
 
 std::uint32_t bitsOf(float value) {
-    return std::bit_cast<std::uint32_t>(value);
+    return test_support::floatBits(value);
 }
 
 TEST(Flight, AgreesToTheLastBitWithTheFlightWorkedOutWithoutDrawing) {

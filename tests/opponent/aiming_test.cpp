@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -17,6 +16,7 @@
 #include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
 #include "machine/random.h"
+#include "support/float_bits.h"
 #include "support/level_ground.h"
 
 namespace {
@@ -25,7 +25,7 @@ using gunnery::ShotOutcome;
 using opponent::Entry;
 
 std::uint32_t bitsOf(float value) {
-    return std::bit_cast<std::uint32_t>(value);
+    return test_support::floatBits(value);
 }
 
 void expectSameShot(const records::Shot& drawn, const records::Shot& worked, const std::string& what) {

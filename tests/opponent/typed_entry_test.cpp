@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -13,6 +12,7 @@
 #include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
 #include "machine/number_text.h"
+#include "support/float_bits.h"
 
 namespace {
 
@@ -56,11 +56,9 @@ TEST(TypedEntry, ThePanelMakesTheSameLaunchOfItsText) {
         state.shooter = shooter;
         const gunnery::ShotEntry typed = gunnery::enterShot(machine, state);
         const opponent::Launch launch = opponent::launchOf(entries[i], shooter);
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(typed.launchAngle),
-                  std::bit_cast<std::uint32_t>(launch.launchAngle))
+        ASSERT_EQ(test_support::floatBits(typed.launchAngle), test_support::floatBits(launch.launchAngle))
             << opponent::entryText(entries[i]).view();
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(typed.launchSpeed),
-                  std::bit_cast<std::uint32_t>(launch.launchSpeed))
+        ASSERT_EQ(test_support::floatBits(typed.launchSpeed), test_support::floatBits(launch.launchSpeed))
             << opponent::entryText(entries[i]).view();
         const opponent::EntryText line = opponent::entryText(entries[i]);
         const std::string_view text = line.view();
