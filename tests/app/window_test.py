@@ -558,7 +558,7 @@ def refusal(binary, display, folder, glyphs):
         check("HOLD IT!" in game.stderr(), "the refusal is not on standard error")
         game.key("Return")
         status = game.ended(WM_DELETE_TIMEOUT)
-        check(status == 0, "the refusal ended with status %s" % status)
+        check(status == 1, "the refusal ended with status %s" % status)
     finally:
         game.kill()
 

@@ -1,0 +1,32 @@
+// Ending a headless run in good order on an interrupt or a termination signal.
+#include "app/stop_signals.h"
+
+#include <csignal>
+
+namespace app {
+
+namespace {
+
+volatile std::sig_atomic_t caught = 0;
+
+extern "C" void catchSignal(int number) {
+    caught = number;
+}
+
+}  // namespace
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = catchSignal;
+    sigemptyset(&action.sa_mask);
+    // No restart: a read that waits for keys returns, and the run sees the stop at once.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int stopSignal() {
+    return caught;
+}
+
+}  // namespace app
