@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::istringstream in(text);
         app::GameRecord record;
         std::string error;
-        if (app::readGameRecord(in, record, error) == error.empty()) {
+        if (app::readGameRecord(in, record, error) != error.empty()) {
             std::abort();  // a record is read, or refused with a reason, never both or neither
         }
     }
