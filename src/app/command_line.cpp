@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/files/output_file.h"
 #include "machine/clock.h"
-#include "machine/output_file.h"
 
 namespace app {
 
@@ -72,7 +72,7 @@ FileIdentity identify(const std::string& name) {
         identity.node = std::pair(status.st_dev, status.st_ino);
         identity.device = S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode);
     } else if (name != "-") {
-        identity.path = machine::followLinks(name).lexically_normal();
+        identity.path = hosts::files::followLinks(name).lexically_normal();
     }
     return identity;
 }

@@ -9,12 +9,12 @@
 #include "app/play.h"
 #include "app/runs.h"
 #include "app/stop_signals.h"
+#include "hosts/files/output_file.h"
 #include "hosts/files/png_writer.h"
 #include "hosts/files/text_dump.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/wav_writer.h"
 #include "machine/machine.h"
-#include "machine/output_file.h"
 
 namespace app {
 namespace {
@@ -46,7 +46,7 @@ private:
 };
 
 bool writeText(const std::string& path, const std::string& text) {
-    machine::OutputFile file(path);
+    hosts::files::OutputFile file(path);
     if (file.stream() != nullptr) {
         std::fwrite(text.data(), 1, text.size(), file.stream());
     }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/output_file.h"
+#include "hosts/files/output_file.h"
 
 namespace hosts::files {
 
@@ -31,7 +31,7 @@ bool writePng(const std::string& path, const machine::Screen& screen) {
     image.format = PNG_FORMAT_RGB;
     // libpng's own writing to a path removes the path when it fails; this never touches what it
     // did not create.
-    machine::OutputFile file(path);
+    OutputFile file(path);
     const bool encoded = file.stream() != nullptr &&
                          png_image_write_to_stdio(&image, file.stream(), 0, rgb.data(), 0, nullptr) != 0;
     png_image_free(&image);

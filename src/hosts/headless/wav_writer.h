@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "machine/output_file.h"
+#include "hosts/files/output_file.h"
 
 namespace hosts::headless {
 
@@ -21,7 +21,7 @@ public:
     const std::string& error() const { return file_.error(); }
 
 private:
-    machine::OutputFile file_;
+    hosts::files::OutputFile file_;
     std::uint64_t dataBytes_ = 0;
 };
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace machine {
+namespace hosts::files {
 
 // A regular file (or a path where nothing is yet) is written to a new temporary file in the same
 // folder as the file the path leads to after its links, and only a successful commit renames it
@@ -45,4 +45,4 @@ private:
 // does not exist yet gives the path of that file.
 std::filesystem::path followLinks(const std::filesystem::path& path);
 
-}  // namespace machine
+}  // namespace hosts::files

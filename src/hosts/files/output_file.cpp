@@ -1,5 +1,5 @@
 // A file the program writes that never destroys what it did not create, even when writing fails.
-#include "machine/output_file.h"
+#include "hosts/files/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-namespace machine {
+namespace hosts::files {
 
 namespace {
 
@@ -114,4 +114,4 @@ bool OutputFile::commit() {
     return error_.empty();
 }
 
-}  // namespace machine
+}  // namespace hosts::files
