@@ -64,6 +64,8 @@ bool reported(bool written, const std::string& what, const std::string& path) {
 }  // namespace
 
 int runHeadless(const CommandLine& commandLine) {
+    // Before the keys are read: reading them may wait on a pipe or a terminal.
+    catchStopSignals();
     // A replay types the record's lines; the keyboard has none.
     std::optional<KeysFile> keysFile;
     if (!commandLine.replay) {
@@ -74,7 +76,6 @@ int runHeadless(const CommandLine& commandLine) {
             return 2;
         }
     }
-    catchStopSignals();
     std::optional<StoppableHost> host;
     if (keysFile) {
         host.emplace(*keysFile);

@@ -2,6 +2,7 @@
 #include "app/stop_signals.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace app {
 
@@ -21,8 +22,13 @@ void catchStopSignals() {
     sigemptyset(&action.sa_mask);
     // No restart: a read that waits for keys returns, and the run sees the stop at once.
     action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int number : {SIGINT, SIGTERM}) {
+        // A signal ignored when the program started (a run in the background, under nohup) stays so.
+        struct sigaction before {};
+        if (sigaction(number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+            sigaction(number, &action, nullptr);
+        }
+    }
 }
 
 int stopSignal() {

@@ -283,6 +283,18 @@ TEST(HostileFiles, AFailedPictureLeavesTheDeviceItWasWrittenTo) {
     fs::remove_all(folder);
 }
 
+// Whether the process has a handler for the signal, as the system shows it.
+bool catches(pid_t process, int signal) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("SigCgt:")) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return ((mask >> (signal - 1)) & 1U) != 0;
+        }
+    }
+    return false;
+}
+
 class StopSignal : public ::testing::TestWithParam<int> {};
 
 // A long run stopped by the signal ends with 128 + its number and leaves whole log lines.
@@ -305,8 +317,19 @@ TEST_P(StopSignal, EndsTheRunInGoodOrder) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    // The program gets the signal as it would from a terminal, even where this test runs with it
+    // ignored (in the background).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, signal);
+    posix_spawnattr_setsigdefault(&attributes, &stopSignals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    const int spawned = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(spawned, 0);
     // Stops it well inside its battles, once its log has grown past a few lines.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     const auto logSize = [&log]() {
@@ -327,6 +350,47 @@ TEST_P(StopSignal, EndsTheRunInGoodOrder) {
     EXPECT_EQ(text.back(), '\n') << "the last log line was cut short";
     expectWholeLogLines(text);
     fs::remove_all(folder);
+}
+
+// A run waiting for its first keys on a pipe that stays open stops as well, with nothing written.
+TEST_P(StopSignal, EndsARunWaitingForKeys) {
+    const int signal = GetParam();
+    int keys[2];
+    ASSERT_EQ(::pipe(keys), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, keys[0], STDIN_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, signal);
+    posix_spawnattr_setsigdefault(&attributes, &stopSignals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::string program = SHELLDUEL_PROGRAM;
+    std::vector<std::string> arguments = {program, "--headless", "--keys", "-"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(keys[0]);
+    ASSERT_EQ(spawned, 0);
+    // Once the program catches the signal, it is waiting for keys or about to.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!catches(child, signal) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(keys[1]);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StopSignal, ::testing::Values(SIGINT, SIGTERM),
