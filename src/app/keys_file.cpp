@@ -2,6 +2,7 @@
 #include "app/keys_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,12 @@
 #include "app/stop_signals.h"
 
 namespace app {
+
+namespace {
+
+constexpr int kStopCheckMilliseconds = 100;
+
+}  // namespace
 
 KeysFile::KeysFile(const std::string& path) {
     if (path == "-") {
@@ -36,6 +43,16 @@ KeysFile::int_type KeysFile::underflow() {
         return traits_type::eof();
     }
     for (;;) {
+        // Waits a little at a time, so that a stop signal that comes just before the wait is not
+        // missed: then the read would wait for ever.
+        pollfd ready{.fd = descriptor_, .events = POLLIN, .revents = 0};
+        if (stopSignal() != 0) {
+            return traits_type::eof();
+        }
+        const int polled = ::poll(&ready, 1, kStopCheckMilliseconds);
+        if (polled == 0 || (polled < 0 && errno == EINTR)) {
+            continue;
+        }
         const ssize_t count = ::read(descriptor_, buffer_.data(), buffer_.size());
         if (count > 0) {
             setg(buffer_.data(), buffer_.data(), buffer_.data() + count);

@@ -295,6 +295,22 @@ bool catches(pid_t process, int signal) {
     return false;
 }
 
+// The status the process ends with; one that has not ended within 20 s is killed, and then it
+// reads as ended by that signal.
+int endOf(pid_t process) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (::waitpid(process, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(process, SIGKILL);
+            ::waitpid(process, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+}
+
 class StopSignal : public ::testing::TestWithParam<int> {};
 
 // A long run stopped by the signal ends with 128 + its number and leaves whole log lines.
@@ -341,9 +357,8 @@ TEST_P(StopSignal, EndsTheRunInGoodOrder) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ::kill(child, signal);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    const int status = endOf(child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal, not by itself";
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
     const std::string text = readFile(log);
     ASSERT_FALSE(text.empty());
@@ -386,10 +401,9 @@ TEST_P(StopSignal, EndsARunWaitingForKeys) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ::kill(child, signal);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = endOf(child);
     ::close(keys[1]);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal, not by itself";
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
 }
 
