@@ -21,7 +21,7 @@ void catchStopSignals() {
     action.sa_handler = catchSignal;
     sigemptyset(&action.sa_mask);
     // No restart: a read that waits for keys returns, and the run sees the stop at once.
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
     for (const int number : {SIGINT, SIGTERM}) {
         // A signal ignored when the program started (a run in the background, under nohup) stays so.
         struct sigaction before {};
