@@ -42,9 +42,11 @@ std::filesystem::path followLinks(const std::filesystem::path& path) {
     return at;
 }
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)), target_(followLinks(path_)) {
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+    // What the path leads to is asked of the system first: links such as /dev/fd/1 lead to a pipe
+    // or a terminal that has no name to follow.
     struct stat existing {};
-    const bool exists = ::stat(target_.c_str(), &existing) == 0;
+    const bool exists = ::stat(path_.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode)) {
         stream_ = std::fopen(path_.c_str(), "wb");
         if (stream_ == nullptr) {
@@ -52,6 +54,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), target_(follo
         }
         return;
     }
+    target_ = followLinks(path_);
     std::string hidden = ".";
     hidden += target_.filename().string();
     hidden += ".XXXXXX";
