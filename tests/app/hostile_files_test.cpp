@@ -19,8 +19,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -165,36 +163,36 @@ protected:
     void SetUp() override {
         std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(test.begin(), test.end(), '/', '_');
-        folder_ = fs::path(::testing::TempDir()) / ("hostile_files_" + std::to_string(getpid()) + "_" + test);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder = fs::path(::testing::TempDir()) / ("hostile_files_" + std::to_string(getpid()) + "_" + test);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
     }
-    void TearDown() override { fs::remove_all(folder_); }
+    void TearDown() override { fs::remove_all(folder); }
 
-    fs::path folder_;
+    fs::path folder;
 };
 
 TEST_P(HostileRunTest, SaysSoInOneLineWithItsStatus) {
     const HostileRun& c = GetParam();
-    c.setUp(folder_);
+    c.setUp(folder);
     std::string command = c.command;
     const std::string program = std::string("'") + SHELLDUEL_PROGRAM + "'";
     for (std::size_t at; (at = command.find("PROGRAM")) != std::string::npos;) {
         command.replace(at, 7, program);
     }
-    const std::string shell = "cd '" + folder_.string() + "' && { " + command + "; } 2>errors";
+    const std::string shell = "cd '" + folder.string() + "' && { " + command + "; } 2>errors";
     const int status = std::system(shell.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.status);
-    const std::vector<std::string> errors = lines(readFile(folder_ / "errors"));
+    const std::vector<std::string> errors = lines(readFile(folder / "errors"));
     if (c.message.empty()) {
         EXPECT_TRUE(errors.empty()) << errors.front();
     } else {
-        ASSERT_EQ(errors.size(), 1U) << readFile(folder_ / "errors");
+        ASSERT_EQ(errors.size(), 1U) << readFile(folder / "errors");
         EXPECT_TRUE(errors[0].starts_with("shellduel: ")) << errors[0];
         EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
     }
-    c.after(folder_);
+    c.after(folder);
 }
 
 const std::string kRun = "PROGRAM --headless --keys keys.txt --computer both --time 12:00:07 ";
@@ -329,6 +327,7 @@ TEST_P(StopSignal, EndsTheRunInGoodOrder) {
     std::vector<std::string> arguments = {program, "--headless", "--keys",   keys.string(), "--computer",
                                           "both",  "--time",     "12:00:07", "--log",       log.string()};
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }
@@ -385,6 +384,7 @@ TEST_P(StopSignal, EndsARunWaitingForKeys) {
     std::string program = SHELLDUEL_PROGRAM;
     std::vector<std::string> arguments = {program, "--headless", "--keys", "-"};
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }

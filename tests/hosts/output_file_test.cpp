@@ -30,23 +30,23 @@ protected:
     void SetUp() override {
         std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(test.begin(), test.end(), '/', '_');
-        folder_ = fs::path(::testing::TempDir()) / ("output_file_" + std::to_string(getpid()) + "_" + test);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "inner");
-        folder_ = fs::canonical(folder_);
+        folder = fs::path(::testing::TempDir()) / ("output_file_" + std::to_string(getpid()) + "_" + test);
+        fs::remove_all(folder);
+        fs::create_directories(folder / "inner");
+        folder = fs::canonical(folder);
     }
-    void TearDown() override { fs::remove_all(folder_); }
+    void TearDown() override { fs::remove_all(folder); }
 
     std::vector<std::string> names() const {
         std::vector<std::string> all;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_)) {
-            all.push_back(fs::relative(entry.path(), folder_).string());
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+            all.push_back(fs::relative(entry.path(), folder).string());
         }
         std::sort(all.begin(), all.end());
         return all;
     }
 
-    fs::path folder_;
+    fs::path folder;
 };
 
 struct LinkCase {
@@ -63,8 +63,8 @@ void PrintTo(const LinkCase& c, std::ostream* out) {
 class FollowLinks : public OutputFileTest, public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(FollowLinks, LeadsWhereTheSystemWouldWrite) {
-    GetParam().setUp(folder_);
-    EXPECT_EQ(followLinks(folder_ / GetParam().path), folder_ / GetParam().leadsTo);
+    GetParam().setUp(folder);
+    EXPECT_EQ(followLinks(folder / GetParam().path), folder / GetParam().leadsTo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,40 +91,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LinkCase>& param) { return std::string(param.param.name); });
 
 TEST_F(OutputFileTest, AFileIsPutInPlaceWholeOnlyByCommit) {
-    std::ofstream(folder_ / "out.txt") << "old";
-    ::chmod((folder_ / "out.txt").c_str(), 0640);
-    OutputFile file((folder_ / "out.txt").string());
+    std::ofstream(folder / "out.txt") << "old";
+    ::chmod((folder / "out.txt").c_str(), 0640);
+    OutputFile file((folder / "out.txt").string());
     ASSERT_NE(file.stream(), nullptr) << file.error();
     std::fputs("new", file.stream());
     std::fflush(file.stream());
-    EXPECT_EQ(readFile(folder_ / "out.txt"), "old") << "written before the commit";
+    EXPECT_EQ(readFile(folder / "out.txt"), "old") << "written before the commit";
     ASSERT_TRUE(file.commit()) << file.error();
-    EXPECT_EQ(readFile(folder_ / "out.txt"), "new");
-    EXPECT_EQ(fs::status(folder_ / "out.txt").permissions() & fs::perms::all,
+    EXPECT_EQ(readFile(folder / "out.txt"), "new");
+    EXPECT_EQ(fs::status(folder / "out.txt").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(names(), (std::vector<std::string>{"inner", "out.txt"}));
 }
 
 TEST_F(OutputFileTest, WithoutACommitNothingIsLeft) {
-    std::ofstream(folder_ / "out.txt") << "old";
+    std::ofstream(folder / "out.txt") << "old";
     {
-        OutputFile file((folder_ / "out.txt").string());
+        OutputFile file((folder / "out.txt").string());
         std::fputs("new", file.stream());
     }
-    EXPECT_EQ(readFile(folder_ / "out.txt"), "old");
+    EXPECT_EQ(readFile(folder / "out.txt"), "old");
     EXPECT_EQ(names(), (std::vector<std::string>{"inner", "out.txt"}));
 }
 
 TEST_F(OutputFileTest, AFailureMarkedFailsTheCommitAndLeavesTheOldFile) {
-    std::ofstream(folder_ / "out.txt") << "old";
+    std::ofstream(folder / "out.txt") << "old";
     {
-        OutputFile file((folder_ / "out.txt").string());
+        OutputFile file((folder / "out.txt").string());
         std::fputs("new", file.stream());
         file.fail(ENOSPC);
         EXPECT_FALSE(file.commit());
         EXPECT_FALSE(file.error().empty());
     }
-    EXPECT_EQ(readFile(folder_ / "out.txt"), "old");
+    EXPECT_EQ(readFile(folder / "out.txt"), "old");
     EXPECT_EQ(names(), (std::vector<std::string>{"inner", "out.txt"}));
 }
 
@@ -138,7 +138,7 @@ TEST_F(OutputFileTest, AFullDeviceIsWrittenInPlaceAndFails) {
 }
 
 TEST_F(OutputFileTest, AFolderThatIsNotThereFailsAtOnce) {
-    OutputFile file((folder_ / "missing" / "out.txt").string());
+    OutputFile file((folder / "missing" / "out.txt").string());
     EXPECT_EQ(file.stream(), nullptr);
     EXPECT_FALSE(file.commit());
     EXPECT_FALSE(file.error().empty());
