@@ -59,6 +59,11 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& at) {
 
 std::vector<Key> keysOfText(std::string_view utf8, bool shift) {
     std::vector<Key> keys;
+    appendKeysOfText(utf8, shift, keys);
+    return keys;
+}
+
+void appendKeysOfText(std::string_view utf8, bool shift, std::vector<Key>& keys) {
     std::size_t at = 0;
     while (at < utf8.size()) {
         const std::optional<char32_t> character = decodeUtf8(utf8, at);
@@ -74,7 +79,6 @@ std::vector<Key> keysOfText(std::string_view utf8, bool shift) {
             keys.push_back({Key::Kind::character, *code, false});
         }
     }
-    return keys;
 }
 
 }  // namespace machine

@@ -55,7 +55,7 @@ void HeadlessHost::readPiece() {
     for (int tail = 0; !lineEnded && !ended_ && tail < 3 && continuesACharacter(script_->sgetc()); ++tail) {
         piece_ += std::streambuf::traits_type::to_char_type(script_->sbumpc());
     }
-    pending_ = machine::keysOfText(piece_, false);
+    machine::appendKeysOfText(piece_, false, pending_);
     if (lineEnded) {
         pending_.push_back(machine::Key{.kind = machine::Key::Kind::enter});
         lineOpen_ = false;
