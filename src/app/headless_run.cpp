@@ -40,6 +40,8 @@ public:
     explicit SoundFile(const std::string& path) : wav_(path, hosts::headless::kRecordingSampleRate) {}
     void samples(std::span<const std::int16_t> piece) override { wav_.write(piece); }
     bool finish() { return wav_.finish(); }
+    // Why the file could not be opened, empty when it was.
+    const std::string& error() const { return wav_.error(); }
 
 private:
     hosts::headless::WavStream wav_;
@@ -90,6 +92,12 @@ int runHeadless(const CommandLine& commandLine) {
     std::optional<SoundFile> soundFile;
     if (!commandLine.wavFile.empty()) {
         soundFile.emplace(commandLine.wavFile);
+        // Written as the game goes: one that cannot be opened is told before the game starts.
+        if (!soundFile->error().empty()) {
+            std::cerr << "shellduel: cannot write the sound " << commandLine.wavFile << ": "
+                      << soundFile->error() << '\n';
+            return 1;
+        }
         host->sendSoundTo(&*soundFile);
         machine.speaker.setDevice(&*host);
     }
