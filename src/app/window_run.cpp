@@ -49,6 +49,9 @@ int runWindow(const CommandLine& commandLine) {
         // The refusal stays in view until a key is pressed or the window is closed.
         static_cast<void>(host->waitKey(machine.screen));
     }
+    if (result.status == 0 && host->pictureFailed()) {
+        return 1;
+    }
     return result.status;
 }
 

@@ -75,6 +75,11 @@ std::optional<Key> keyOfCharacter(char32_t c, bool shift) {
 
 std::vector<Key> keysOfText(std::string_view utf8, bool shift) {
     std::vector<Key> keys;
+    appendKeysOfText(utf8, shift, keys);
+    return keys;
+}
+
+void appendKeysOfText(std::string_view utf8, bool shift, std::vector<Key>& keys) {
     std::size_t at = 0;
     while (at < utf8.size()) {
         if (const std::optional<char32_t> character = decodeUtf8(utf8, at)) {
@@ -83,7 +88,6 @@ std::vector<Key> keysOfText(std::string_view utf8, bool shift) {
             }
         }
     }
-    return keys;
 }
 
 }  // namespace machine
