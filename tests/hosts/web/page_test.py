@@ -79,7 +79,7 @@ class Native:
         self.binary, self.folder = binary, folder
         self.runs = 0
 
-    def run(self, lines=None, *options):
+    def run(self, lines=None, *options, status=0):
         self.runs += 1
         base = os.path.join(self.folder, "native%d" % self.runs)
         files = {"log": base + ".log", "dump": base + ".txt", "png": base + ".png"}
@@ -90,7 +90,8 @@ class Native:
                 keys.write("".join(line + "\n" for line in lines))
             command += ["--keys", base + ".keys"]
         done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        check(done.returncode == 0, "the native run failed: %s" % done.stderr.decode(errors="replace"))
+        check(done.returncode == status, "the native run ended with status %d: %s" % (
+            done.returncode, done.stderr.decode(errors="replace")))
         width, height, rgb = read_png_rgb(files["png"])
         return {"log": open(files["log"], "rb").read(), "dump": open(files["dump"], encoding="utf-8").read(),
                 "width": width, "height": height, "rgb": rgb}
@@ -192,7 +193,7 @@ def refusal_on_80_columns(browser, server, native):
     browser.open(server.address + "index.html?monochrome&time=08:15:00&log=" + LOG)
     wait_for("the refusal to end the game", lambda: browser.state()["ended"])
     # No log is written before the refusal, so the log is left out of this comparison.
-    reference = native.run([], "--monochrome", "--time", "08:15:00")
+    reference = native.run([], "--monochrome", "--time", "08:15:00", status=1)  # the program refuses
     check(all(len(row) == 80 for row in browser.text_dump().split("\n")[:25]), "the text rows are not 80 columns")
     dump = browser.text_dump()
     check(dump == reference["dump"], "the refusal's text differs:\n%s" % dump)
