@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libboost-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool imagemagick evilwm python3
+  emscripten chromium python3-websocket
 )
 
 missing=()

@@ -1,10 +1,19 @@
 // The program's options.
 #include "app/command_line.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <utility>
+#include <vector>
 
+#include "hosts/files/output_file.h"
 #include "machine/clock.h"
 
 namespace app {
@@ -81,6 +90,73 @@ int fault(const std::string& message) {
     return 2;
 }
 
+// A file name may not be empty: an empty one would name no file, or the folder the game runs in.
+const CLI::Validator kFileName(
+    [](const std::string& text) { return text.empty() ? std::string("a file name, not an empty text") : ""; },
+    "", "file name");
+
+// Only digits: no sign, blank, point or base prefix.
+const CLI::Validator kPlainWholeNumber(
+    [](const std::string& text) {
+        const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                         [](char c) { return c >= '0' && c <= '9'; });
+        return digits ? std::string() : "not a plain whole number: " + text;
+    },
+    "", "plain whole number");
+
+// Where a file of the command line is: its device and number when it exists, otherwise the path
+// with its links followed. Devices such as /dev/null take any number of roles.
+struct FileIdentity {
+    std::optional<std::pair<dev_t, ino_t>> node;
+    std::filesystem::path path;
+    bool device = false;
+};
+
+FileIdentity identify(const std::string& name) {
+    FileIdentity identity;
+    struct stat status {};
+    const bool found = name == "-" ? ::fstat(STDIN_FILENO, &status) == 0 : ::stat(name.c_str(), &status) == 0;
+    if (found) {
+        identity.node = std::pair(status.st_dev, status.st_ino);
+        identity.device = S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode);
+    } else if (name != "-") {
+        identity.path = hosts::files::followLinks(name).lexically_normal();
+    }
+    return identity;
+}
+
+// A message naming the first two roles given the same file, none when every file has one role.
+std::optional<std::string> sameFileTwice(const CommandLine& out) {
+    const std::array<std::pair<const char*, const std::string*>, 7> roles = {{
+        {"--keys", &out.keysFile},
+        {"--replay", &out.replayFile},
+        {"--log", &out.logFile},
+        {"--record", &out.recordFile},
+        {"--wav", &out.wavFile},
+        {"--text-dump", &out.textDumpFile},
+        {"--screenshot", &out.screenshotFile},
+    }};
+    std::vector<std::pair<const char*, FileIdentity>> seen;
+    for (const auto& [option, name] : roles) {
+        if (name->empty()) {
+            continue;
+        }
+        FileIdentity identity = identify(*name);
+        if (identity.device || (!identity.node && identity.path.empty())) {
+            continue;
+        }
+        for (const auto& [earlier, other] : seen) {
+            const bool same = identity.node ? identity.node == other.node : identity.path == other.path;
+            if (same) {
+                return std::string(earlier) + " and " + option + " name the same file " + *name +
+                       "; each needs a file of its own";
+            }
+        }
+        seen.emplace_back(option, std::move(identity));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLine& out) {
@@ -91,7 +167,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     options
         .add_option("--keys", out.keysFile,
                     "Lines to type in a headless run, each then Enter; - is standard input")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(kFileName);
     const CLI::Validator timeOfDay(
         [](const std::string& text) {
             return machine::isTimeOfDay(text) ? std::string() : "not a time of day HH:MM:SS: " + text;
@@ -103,32 +180,45 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         ->check(timeOfDay);
     options.add_flag("--monochrome", out.monochrome, "Pretend the machine has a monochrome adapter");
     options.add_option("--screenshot", out.screenshotFile, "Save the final screen as a PNG picture")
-        ->type_name("FILE.png");
+        ->type_name("FILE.png")
+        ->check(kFileName);
     options.add_option("--text-dump", out.textDumpFile, "Save the characters of the final screen as text")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(kFileName);
     options.add_option("--wav", out.wavFile, "Save everything the speaker played as a WAV file")
-        ->type_name("FILE");
-    options.add_option("--log", out.logFile, "Write the game log to a file")->type_name("FILE");
-    options.add_option("--scale", out.scale, "Window size as a whole multiple of the screen, 1 to 16")
-        ->type_name("N")
-        ->check(CLI::Range(1, 16).description(""));
-    options.add_flag("--fullscreen", out.fullscreen, "Start in fullscreen (Alt+Enter or F11 switches)");
-    options.add_flag("--no-aspect", out.noAspect, "Show square pixels instead of the 4:3 monitor shape");
-    options.add_flag("--mute", out.mute, "Start with the sound off (Ctrl+M switches)");
+        ->type_name("FILE")
+        ->check(kFileName);
+    options.add_option("--log", out.logFile, "Write the game log to a file")
+        ->type_name("FILE")
+        ->check(kFileName);
+    const CLI::Option* scale =
+        options.add_option("--scale", out.scale, "Window size as a whole multiple of the screen, 1 to 16")
+            ->type_name("N")
+            ->check(kPlainWholeNumber)
+            ->check(CLI::Range(1, 16).description(""));
+    const CLI::Option* fullscreen =
+        options.add_flag("--fullscreen", out.fullscreen, "Start in fullscreen (Alt+Enter or F11 switches)");
+    const CLI::Option* noAspect =
+        options.add_flag("--no-aspect", out.noAspect, "Show square pixels instead of the 4:3 monitor shape");
+    const CLI::Option* mute =
+        options.add_flag("--mute", out.mute, "Start with the sound off (Ctrl+M switches)");
     std::string computer;
     options.add_option("--computer", computer, "The computer plays the left side, the right side or both")
         ->type_name("left|right|both")
         ->check(CLI::IsMember({"left", "right", "both"}));
     std::string skills;
-    options
-        .add_option("--skill", skills,
-                    "The computer's skill, 1 (beginner) to 5 (best), or one per side (default 3)")
-        ->type_name("N|LEFT,RIGHT");
+    const CLI::Option* skill =
+        options
+            .add_option("--skill", skills,
+                        "The computer's skill, 1 (beginner) to 5 (best), or one per side (default 3)")
+            ->type_name("N|LEFT,RIGHT");
     options
         .add_option("--record", out.recordFile, "Write a game record: the time of day and every line typed")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(kFileName);
     options.add_option("--replay", out.replayFile, "Play a game record back, at its own pace in the window")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(kFileName);
 
     std::string hostAt;
     CLI::Option* const hostOption =
@@ -162,11 +252,14 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     }
     out.computerLeft = computer == "left" || computer == "both";
     out.computerRight = computer == "right" || computer == "both";
-    if (!skills.empty() && !parseSkills(skills, out.skillLeft, out.skillRight)) {
+    if (skill->count() > 0 && !parseSkills(skills, out.skillLeft, out.skillRight)) {
         return fault("--skill takes N or LEFT,RIGHT, each 1 to 5: " + skills);
     }
     const bool replaying = !out.replayFile.empty();
-    if (replaying && (!out.keysFile.empty() || !computer.empty() || !skills.empty() || out.time ||
+    if (skill->count() > 0 && computer.empty()) {
+        return fault("--skill sets the skill of the computer's sides; it goes with --computer");
+    }
+    if (replaying && (!out.keysFile.empty() || !computer.empty() || skill->count() > 0 || out.time ||
                       !out.recordFile.empty())) {
         return fault(
             "--replay plays the record's own time and lines; it takes no --keys, --computer, --skill, "
@@ -178,6 +271,13 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     if (!out.headless && (!out.screenshotFile.empty() || !out.textDumpFile.empty() || !out.wavFile.empty())) {
         return fault(
             "--screenshot, --text-dump and --wav belong to headless runs; in the window F12 saves a picture");
+    }
+    if (out.headless && (scale->count() + fullscreen->count() + noAspect->count() + mute->count()) > 0) {
+        return fault(
+            "--scale, --fullscreen, --no-aspect and --mute belong to the window; a headless run has none");
+    }
+    if (const std::optional<std::string> clash = sameFileTwice(out)) {
+        return fault(*clash);
     }
     if (replaying) {
         std::ifstream file(out.replayFile, std::ios::binary);

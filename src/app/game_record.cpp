@@ -14,6 +14,32 @@ namespace {
 constexpr std::string_view kTimePrefix = "time ";
 constexpr long long kLongestRun = 1'000'000'000'000LL;  // milliseconds, some thirty years
 constexpr int kReplayKeyMilliseconds = 60;              // pace of the characters of a replayed line
+// Longer than any line a record holds (the milliseconds, a space, every character as \xHH), so
+// that a file of one endless line is refused without being held.
+constexpr std::size_t kLongestRecordLine = 4096;
+
+// The next line without its line end; false at the end of the input, or for a line too long,
+// which is then cut at the limit and `tooLong` set.
+bool nextLine(std::istream& in, std::string& text, bool& tooLong) {
+    text.clear();
+    tooLong = false;
+    std::streambuf& buffer = *in.rdbuf();
+    for (;;) {
+        const std::streambuf::int_type c = buffer.sbumpc();
+        if (std::streambuf::traits_type::eq_int_type(c, std::streambuf::traits_type::eof())) {
+            in.setstate(std::ios::eofbit);
+            return !text.empty();
+        }
+        if (c == '\n') {
+            return true;
+        }
+        if (text.size() == kLongestRecordLine) {
+            tooLong = true;
+            return true;
+        }
+        text += std::streambuf::traits_type::to_char_type(c);
+    }
+}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') {
@@ -93,8 +119,12 @@ bool readGameRecord(std::istream& in, GameRecord& record, std::string& error) {
         error = "line " + std::to_string(number) + ": " + what;
         return false;
     };
-    while (std::getline(in, text)) {
+    bool tooLong = false;
+    while (nextLine(in, text, tooLong)) {
         ++number;
+        if (tooLong) {
+            return fail("longer than any line of a game record");
+        }
         if (!text.empty() && text.back() == '\r') {
             text.pop_back();
         }

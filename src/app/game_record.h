@@ -37,6 +37,8 @@ class RecordWriter final : public machine::LineObserver {
 public:
     RecordWriter(std::FILE* file, std::string_view timeOfDay);
     void lineEntered(std::string_view line) override;
+    // True once a line could not be written.
+    bool failed() const { return std::ferror(file_) != 0; }
 
 private:
     std::FILE* file_;

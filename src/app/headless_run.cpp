@@ -1,11 +1,15 @@
 // Runs the game with no window: keys from a file, the final screen and the sound into files.
-#include <fstream>
+#include <cstdio>
 #include <iostream>
-#include <sstream>
+#include <optional>
+#include <span>
 #include <string>
 
+#include "app/keys_file.h"
 #include "app/play.h"
 #include "app/runs.h"
+#include "app/stop_signals.h"
+#include "hosts/files/output_file.h"
 #include "hosts/files/png_writer.h"
 #include "hosts/files/text_dump.h"
 #include "hosts/headless/headless_host.h"
@@ -15,28 +19,40 @@
 namespace app {
 namespace {
 
-std::optional<std::string> readKeys(const std::string& path) {
-    std::ostringstream text;
-    if (path == "-") {
-        text << std::cin.rdbuf();
-        return text.str();
+// Stops at the next key or frame once a stop signal has come.
+class StoppableHost final : public hosts::headless::HeadlessHost {
+public:
+    using HeadlessHost::HeadlessHost;
+    std::optional<machine::Key> waitKey(const machine::Screen& screen) override {
+        return stopSignal() != 0 ? std::nullopt : HeadlessHost::waitKey(screen);
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
+    bool animationFrame(const machine::Screen& screen) override {
+        return stopSignal() == 0 && HeadlessHost::animationFrame(screen);
     }
-    text << file.rdbuf();
-    if (file.bad()) {
-        return std::nullopt;
+    bool pause(const machine::Screen& screen, int milliseconds) override {
+        return stopSignal() == 0 && HeadlessHost::pause(screen, milliseconds);
     }
-    return text.str();
-}
+};
+
+// The sound file, written as the sound is rendered.
+class SoundFile final : public hosts::headless::SampleSink {
+public:
+    explicit SoundFile(const std::string& path) : wav_(path, hosts::headless::kRecordingSampleRate) {}
+    void samples(std::span<const std::int16_t> piece) override { wav_.write(piece); }
+    bool finish() { return wav_.finish(); }
+    // Why the file could not be opened, empty when it was.
+    const std::string& error() const { return wav_.error(); }
+
+private:
+    hosts::headless::WavStream wav_;
+};
 
 bool writeText(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    return static_cast<bool>(file);
+    hosts::files::OutputFile file(path);
+    if (file.stream() != nullptr) {
+        std::fwrite(text.data(), 1, text.size(), file.stream());
+    }
+    return file.commit();
 }
 
 // One line on standard error when an output cannot be written; false then.
@@ -50,20 +66,40 @@ bool reported(bool written, const std::string& what, const std::string& path) {
 }  // namespace
 
 int runHeadless(const CommandLine& commandLine) {
+    // Before the keys are read: reading them may wait on a pipe or a terminal.
+    catchStopSignals();
     // A replay types the record's lines; the keyboard has none.
-    const std::optional<std::string> keys =
-        commandLine.replay ? std::optional<std::string>(std::string()) : readKeys(commandLine.keysFile);
-    if (!keys) {
-        std::cerr << "shellduel: cannot read the keys file " << commandLine.keysFile << '\n';
-        return 2;
+    std::optional<KeysFile> keysFile;
+    if (!commandLine.replay) {
+        keysFile.emplace(commandLine.keysFile);
+        if (!keysFile->error().empty()) {
+            std::cerr << "shellduel: cannot read the keys file " << commandLine.keysFile << ": "
+                      << keysFile->error() << '\n';
+            return 2;
+        }
     }
-    hosts::headless::HeadlessHost host(*keys);
-    machine::Machine machine(host,
+    std::optional<StoppableHost> host;
+    if (keysFile) {
+        host.emplace(*keysFile);
+    } else {
+        host.emplace(std::string_view());
+    }
+    machine::Machine machine(*host,
                              {.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
-    // Only a run that writes the sound keeps a recording of it; otherwise the speaker drops its
-    // oldest note when the queue is full, and a long run needs no more memory than a short one.
+    // Only a run that writes the sound renders it, straight into the file; otherwise the speaker
+    // drops its oldest note when the queue is full. Either way a long run needs no more memory
+    // than a short one.
+    std::optional<SoundFile> soundFile;
     if (!commandLine.wavFile.empty()) {
-        machine.speaker.setDevice(&host);
+        soundFile.emplace(commandLine.wavFile);
+        // Written as the game goes: one that cannot be opened is told before the game starts.
+        if (!soundFile->error().empty()) {
+            std::cerr << "shellduel: cannot write the sound " << commandLine.wavFile << ": "
+                      << soundFile->error() << '\n';
+            return 1;
+        }
+        host->sendSoundTo(&*soundFile);
+        machine.speaker.setDevice(&*host);
     }
     const PlayResult result = play(machine, commandLine);
 
@@ -78,12 +114,21 @@ int runHeadless(const CommandLine& commandLine) {
                            "text dump", commandLine.textDumpFile) &&
                   written;
     }
-    if (!commandLine.wavFile.empty()) {
-        const std::vector<std::int16_t>& samples = host.recording(machine.speaker.entries());
-        written = reported(hosts::headless::writeWav(commandLine.wavFile, samples,
-                                                     hosts::headless::kRecordingSampleRate),
-                           "sound", commandLine.wavFile) &&
-                  written;
+    if (soundFile) {
+        host->recording(machine.speaker.entries());
+        written = reported(soundFile->finish(), "sound", commandLine.wavFile) && written;
+    }
+    bool keysRead = true;
+    if (keysFile && !keysFile->error().empty()) {
+        std::cerr << "shellduel: cannot read the keys file " << commandLine.keysFile << ": "
+                  << keysFile->error() << '\n';
+        keysRead = false;
+    }
+    if (const int signal = stopSignal(); signal != 0) {
+        return 128 + signal;
+    }
+    if (!keysRead) {
+        return 2;
     }
     if (result.status != 0) {
         return result.status;

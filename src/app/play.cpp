@@ -23,6 +23,44 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// Ends the run as soon as the log or the record fails to take a line, so that no more is lost
+// than what failed; passes every line on to the record.
+class OutputWatch final : public machine::LineObserver {
+public:
+    OutputWatch(machine::Machine& machine, std::FILE* log, RecordWriter* record)
+        : machine_(machine), log_(log), record_(record) {}
+    void lineEntered(std::string_view line) override {
+        if (record_ != nullptr) {
+            record_->lineEntered(line);
+        }
+        if (failed()) {
+            machine_.endProgram();
+        }
+    }
+    bool failed() const {
+        return (log_ != nullptr && std::ferror(log_) != 0) || (record_ != nullptr && record_->failed());
+    }
+
+private:
+    machine::Machine& machine_;
+    std::FILE* log_;
+    RecordWriter* record_;
+};
+
+// Closes a file the run wrote line by line; false, said in one line, when any of it failed.
+bool closedWhole(File file, const char* what, const std::string& path) {
+    if (!file) {
+        return true;
+    }
+    const bool written = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!written || !closed) {
+        std::fprintf(stderr, "shellduel: cannot write the %s %s\n", what, path.c_str());
+        return false;
+    }
+    return true;
+}
+
 // In the window a computer side thinks a moment, then types at a brisk hand's pace.
 constexpr opponent::TypingPace kComputerPace{700, 110};
 // The opponent's lines over the network were typed already: only quickly shown at the panel.
@@ -92,7 +130,10 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
             return PlayResult{Ending::played, 2};
         }
         recordWriter.emplace(recordFile.get(), machine.clock.timeOfDay());
-        machine.lineObserver = &*recordWriter;
+    }
+    OutputWatch watch(machine, logFile.get(), recordWriter ? &*recordWriter : nullptr);
+    if (logFile || recordWriter) {
+        machine.lineObserver = &watch;
     }
     // A replay is shown at the pace it was played in the window, at once headless.
     std::optional<RecordedKeys> recordedKeys;
@@ -101,7 +142,7 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
         machine.keySource = &*recordedKeys;
     }
     if (network) {
-        network->attach(recordWriter ? &*recordWriter : nullptr);
+        network->attach(logFile || recordWriter ? &watch : nullptr);
     }
     const Detach detach{machine};
     const opponent::TypingPace pace = commandLine.headless ? opponent::TypingPace{} : kComputerPace;
@@ -113,20 +154,31 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
         network ? computerHere && networkSide == 2 : commandLine.computerRight, commandLine.skillLeft,
         commandLine.skillRight, machine.clock.timeOfDay(), pace);
 
-    game::startUp(machine, run->options, run->state, run->music);
-    if (network && !network->startedUp(run->options)) {
-        return network->finish();
-    }
-    if (!machine.running()) {
-        if (game::monochromeAdapterActive(machine.bios.readEquipmentWord())) {
+    PlayResult result;
+    if (!watch.failed()) {
+        game::startUp(machine, run->options, run->state, run->music);
+        if (!machine.running() && game::monochromeAdapterActive(machine.bios.readEquipmentWord())) {
             printScreenText(machine.screen);
-            return PlayResult{Ending::refused, 0};
+            // A refusal is no success: the game did not run.
+            result = PlayResult{Ending::refused, 1};
+        } else if (machine.running() && (!network || network->startedUp(run->options))) {
+            run->watcher = network ? &network->watcher() : nullptr;
+            game::runBattles(machine, machine.random, *run);
         }
-        return PlayResult{Ending::played, 0};
     }
-    run->watcher = network ? &network->watcher() : nullptr;
-    game::runBattles(machine, machine.random, *run);
-    return network ? network->finish() : PlayResult{Ending::played, 0};
+    if (network) {
+        // Goodbye to the opponent; a game that ended early because of it says why.
+        const PlayResult ended = network->finish();
+        if (ended.status != 0) {
+            result = ended;
+        }
+    }
+    const bool logWhole = closedWhole(std::move(logFile), "game log", commandLine.logFile);
+    const bool recordWhole = closedWhole(std::move(recordFile), "game record", commandLine.recordFile);
+    if ((!logWhole || !recordWhole) && result.status == 0) {
+        result.status = 1;
+    }
+    return result;
 }
 
 }  // namespace app

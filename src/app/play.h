@@ -14,11 +14,13 @@ enum class Ending {
 
 struct PlayResult {
     Ending ending = Ending::played;
-    int status = 0;  // non-zero when the game log could not be opened, or a network game ended early
+    int status = 0;  // non-zero after a refusal, when the game log or record could not be written, or
+                     // when a game over the network ended early
 };
 
-// Opens the game log of the command line if one is asked for, then runs start-up and battles.
-// A refusal is also printed on standard error.
+// Opens the game log and record of the command line if they are asked for, then runs start-up
+// and battles. A refusal is also printed on standard error. A log or record that fails to take a
+// line ends the run there and is reported in one line.
 PlayResult play(machine::Machine& machine, const CommandLine& commandLine);
 
 }  // namespace app

@@ -50,6 +50,9 @@ int runWindow(const CommandLine& commandLine) {
         // pressed or the window is closed.
         static_cast<void>(host->waitKey(machine.screen));
     }
+    if (result.status == 0 && host->pictureFailed()) {
+        return 1;
+    }
     return result.status;
 }
 

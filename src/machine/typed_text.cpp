@@ -57,24 +57,37 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& at) {
 
 }  // namespace
 
+std::optional<Key> keyOfCharacter(char32_t c, bool shift) {
+    if (c < U' ' || c == 0x7F) {
+        return std::nullopt;
+    }
+    if (c >= U'a' && c <= U'z') {
+        return Key{Key::Kind::letter, static_cast<std::uint8_t>(c), shift};
+    }
+    if (c >= U'A' && c <= U'Z') {
+        return Key{Key::Kind::letter, static_cast<std::uint8_t>(c - U'A' + U'a'), shift};
+    }
+    if (const std::optional<std::uint8_t> code = codeOf(c)) {
+        return Key{Key::Kind::character, *code, false};
+    }
+    return std::nullopt;
+}
+
 std::vector<Key> keysOfText(std::string_view utf8, bool shift) {
     std::vector<Key> keys;
+    appendKeysOfText(utf8, shift, keys);
+    return keys;
+}
+
+void appendKeysOfText(std::string_view utf8, bool shift, std::vector<Key>& keys) {
     std::size_t at = 0;
     while (at < utf8.size()) {
-        const std::optional<char32_t> character = decodeUtf8(utf8, at);
-        if (!character || *character < U' ' || *character == 0x7F) {
-            continue;
-        }
-        const char32_t c = *character;
-        if (c >= U'a' && c <= U'z') {
-            keys.push_back({Key::Kind::letter, static_cast<std::uint8_t>(c), shift});
-        } else if (c >= U'A' && c <= U'Z') {
-            keys.push_back({Key::Kind::letter, static_cast<std::uint8_t>(c - U'A' + U'a'), shift});
-        } else if (const std::optional<std::uint8_t> code = codeOf(c)) {
-            keys.push_back({Key::Kind::character, *code, false});
+        if (const std::optional<char32_t> character = decodeUtf8(utf8, at)) {
+            if (const std::optional<Key> key = keyOfCharacter(*character, shift)) {
+                keys.push_back(*key);
+            }
         }
     }
-    return keys;
 }
 
 }  // namespace machine

@@ -33,9 +33,9 @@ Parsed parse(const std::vector<const char*>& options) {
 }
 
 TEST(CommandLine, EveryOptionReachesItsField) {
-    const Parsed parsed = parse({"--headless", "--keys", "-", "--time", "23:59:01", "--monochrome",
-                                 "--screenshot", "a.png", "--text-dump", "a.txt", "--wav", "a.wav", "--log",
-                                 "a.log", "--scale", "3", "--fullscreen", "--no-aspect", "--mute"});
+    const Parsed parsed =
+        parse({"--headless", "--keys", "-", "--time", "23:59:01", "--monochrome", "--screenshot", "a.png",
+               "--text-dump", "a.txt", "--wav", "a.wav", "--log", "a.log"});
     ASSERT_FALSE(parsed.status.has_value()) << parsed.err;
     const CommandLine& c = parsed.options;
     EXPECT_TRUE(c.headless);
@@ -46,11 +46,16 @@ TEST(CommandLine, EveryOptionReachesItsField) {
     EXPECT_EQ(c.textDumpFile, "a.txt");
     EXPECT_EQ(c.wavFile, "a.wav");
     EXPECT_EQ(c.logFile, "a.log");
-    EXPECT_EQ(c.scale, 3);
-    EXPECT_TRUE(c.fullscreen);
-    EXPECT_TRUE(c.noAspect);
-    EXPECT_TRUE(c.mute);
     EXPECT_TRUE(parsed.err.empty());
+
+    const Parsed window = parse({"--scale", "3", "--fullscreen", "--no-aspect", "--mute", "--log", "b.log"});
+    ASSERT_FALSE(window.status.has_value()) << window.err;
+    EXPECT_FALSE(window.options.headless);
+    EXPECT_EQ(window.options.scale, 3);
+    EXPECT_TRUE(window.options.fullscreen);
+    EXPECT_TRUE(window.options.noAspect);
+    EXPECT_TRUE(window.options.mute);
+    EXPECT_EQ(window.options.logFile, "b.log");
 }
 
 TEST(CommandLine, NothingGivenMeansAWindowWithDefaults) {
@@ -196,7 +201,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"HostMonochrome", {"--host", "--monochrome"}},
         BadCase{"ComputerBothOverTheNetwork", {"--join", "h", "--computer", "both"}},
         BadCase{"ComputerOnTheJoinersGun", {"--host", "--computer", "right"}},
-        BadCase{"PeerTimeoutTooShort", {"--host", "--peer-timeout", "10"}}),
+        BadCase{"PeerTimeoutTooShort", {"--host", "--peer-timeout", "10"}},
+        BadCase{"ScaleInHexadecimal", {"--scale", "0x10"}}, BadCase{"ScaleWithASign", {"--scale", "+4"}},
+        BadCase{"ScaleWithAPoint", {"--scale", "4.0"}}, BadCase{"ScaleWithAnExponent", {"--scale", "1e1"}},
+        BadCase{"ScaleWithABlank", {"--scale", " 4"}}, BadCase{"SkillWithoutComputer", {"--skill", "2"}},
+        BadCase{"EmptySkill", {"--computer", "left", "--skill", ""}},
+        BadCase{"EmptyComputer", {"--computer", ""}},
+        BadCase{"ScaleInAHeadlessRun", {"--headless", "--keys", "k.txt", "--scale", "2"}},
+        BadCase{"FullscreenInAHeadlessRun", {"--headless", "--keys", "k.txt", "--fullscreen"}},
+        BadCase{"SquarePixelsInAHeadlessRun", {"--headless", "--keys", "k.txt", "--no-aspect"}},
+        BadCase{"MuteInAHeadlessRun", {"--headless", "--keys", "k.txt", "--mute"}},
+        BadCase{"EmptyKeys", {"--headless", "--keys", ""}}, BadCase{"EmptyLog", {"--log", ""}},
+        BadCase{"EmptyRecord", {"--record", ""}}, BadCase{"EmptyReplay", {"--replay", ""}},
+        BadCase{"EmptyScreenshot", {"--headless", "--keys", "k.txt", "--screenshot", ""}},
+        BadCase{"EmptyTextDump", {"--headless", "--keys", "k.txt", "--text-dump", ""}},
+        BadCase{"EmptySoundFile", {"--headless", "--keys", "k.txt", "--wav", ""}},
+        BadCase{"LogAndRecordAlike", {"--log", "same.txt", "--record", "same.txt"}},
+        BadCase{"LogAndRecordAlikeSpeltApart", {"--log", "same.txt", "--record", "./same.txt"}},
+        BadCase{"KeysAndLogAlike", {"--headless", "--keys", "k.txt", "--log", "k.txt"}},
+        BadCase{"PictureAndSoundAlike", {"--headless", "--keys", "k.txt", "--screenshot", "o", "--wav", "o"}},
+        BadCase{"TextAndRecordAlike",
+                {"--headless", "--keys", "k.txt", "--text-dump", "o", "--record", "o"}}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

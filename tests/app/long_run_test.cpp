@@ -1,9 +1,10 @@
-// A headless run of a thousand battles: it finishes, every battle is logged, and its memory is
-// that of a short run.
+// Long headless runs: a thousand battles, their sound, and a long keys file take the memory of a
+// short run, and every battle is logged.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,21 +35,47 @@ struct RunResult {
     std::vector<std::string> logLines;
 };
 
-// Plays `battles` one-turn battles headless and reads back what the run left.
-RunResult playBattles(int battles) {
-    const std::string tag = std::to_string(battles);
+// Runs the program headless on `keys` with the log and any `more` options, and reads back what
+// the run left. The keys are written a line at a time: the memory of this process goes into the
+// figures of a program it starts before that program takes its own.
+RunResult runOn(const std::string& tag, const std::function<void(std::ostream&)>& keys,
+                const std::vector<std::string>& more = {}) {
     const std::filesystem::path keysFile = scratch(tag + ".keys");
     const std::filesystem::path logFile = scratch(tag + ".jsonl");
-    std::ofstream(keysFile, std::ios::binary) << keysOfBattles(battles);
+    {
+        std::ofstream file(keysFile, std::ios::binary);
+        keys(file);
+    }
 
+    std::string moreOptions;
+    for (const std::string& option : more) {
+        moreOptions += " " + quoted(std::filesystem::path(option));
+    }
     const test_support::ProgramExit exit = test_support::runProgram(
-        "--headless --keys " + quoted(keysFile) + " --time 12:00:07 --log " + quoted(logFile));
+        "--headless --keys " + quoted(keysFile) + " --time 12:00:07 --log " + quoted(logFile) + moreOptions);
     RunResult result;
     result.status = exit.status;
     result.peakRssKb = exit.peakRssKb;
     result.logLines = test_support::readLines(logFile);
+    std::filesystem::remove(keysFile);
+    std::filesystem::remove(logFile);
     return result;
 }
+
+// Plays `battles` one-turn battles headless.
+RunResult playBattles(int battles) {
+    return runOn(std::to_string(battles), [battles](std::ostream& out) { out << keysOfBattles(battles); });
+}
+
+// Nine times more may not cost more than the noise of one process's resident memory; a kilobyte
+// kept per battle would already show. Under the sanitizers the allocator's own bookkeeping
+// wanders by several hundred kilobytes from run to run, so only a larger growth counts there;
+// their leak checker watches the rest.
+#ifdef SHELLDUEL_SANITIZED
+constexpr long kNoiseKb = 4096;
+#else
+constexpr long kNoiseKb = 600;
+#endif
 
 int linesWith(const std::vector<std::string>& lines, const std::string& text) {
     int count = 0;
@@ -72,18 +99,58 @@ TEST(LongRun, AThousandBattlesAreAllPlayedAndTheMemoryStaysThatOfAHundred) {
     ASSERT_FALSE(longRun.logLines.empty());
     EXPECT_NE(longRun.logLines.back().find(R"("event":"end")"), std::string::npos);
 
-    // Nine hundred battles more may not cost more than the noise of one process's resident
-    // memory; a kilobyte kept per battle would already show. Under the sanitizers the allocator's
-    // own bookkeeping wanders by several hundred kilobytes from run to run, so only a larger
-    // growth counts there; their leak checker watches the rest.
-#ifdef SHELLDUEL_SANITIZED
-    constexpr long kNoiseKb = 4096;
-#else
-    constexpr long kNoiseKb = 600;
-#endif
     ASSERT_GT(shortRun.peakRssKb, 0);
     EXPECT_LE(longRun.peakRssKb, shortRun.peakRssKb + kNoiseKb)
         << "100 battles: " << shortRun.peakRssKb << " KB, 1000 battles: " << longRun.peakRssKb << " KB";
+}
+
+TEST(LongRun, TheSoundOfAThousandBattlesGoesToItsFileAsItIsPlayed) {
+    // Two turns a battle: a shot that digs a crater, with its tone, then one on the shooter's own gun.
+    const auto battles = [](int count) {
+        return [count](std::ostream& out) {
+            out << test_support::kSteadyStart;
+            for (int battle = 0; battle < count; ++battle) {
+                out << "60,30\n90,1\n" << (battle + 1 < count ? "\n" : "N\n");
+            }
+        };
+    };
+    const std::filesystem::path shortSound = scratch("100.wav");
+    const std::filesystem::path longSound = scratch("1000.wav");
+    const RunResult shortRun = runOn("100", battles(100), {"--wav", shortSound.string()});
+    const RunResult longRun = runOn("1000", battles(1000), {"--wav", longSound.string()});
+    ASSERT_EQ(shortRun.status, 0);
+    ASSERT_EQ(longRun.status, 0);
+    EXPECT_EQ(linesWith(longRun.logLines, R"("event":"end")"), 1000);
+    // The craters' tones make the long run's sound several times as long as the short one's.
+    const auto shortBytes = std::filesystem::file_size(shortSound);
+    const auto longBytes = std::filesystem::file_size(longSound);
+    std::filesystem::remove(shortSound);
+    std::filesystem::remove(longSound);
+    EXPECT_GT(longBytes, shortBytes * 4);
+    ASSERT_GT(shortRun.peakRssKb, 0);
+    EXPECT_LE(longRun.peakRssKb, shortRun.peakRssKb + kNoiseKb)
+        << "100 battles: " << shortRun.peakRssKb << " KB, 1000 battles: " << longRun.peakRssKb << " KB";
+}
+
+// Lines of a thousand characters at the first shot's prompt: each is typed, overflows the line
+// and is asked again. Ten times as many of them take no more memory.
+TEST(LongRun, AKeysFileTenTimesAsLongIsReadAsTheGameGoes) {
+    const auto keys = [](int lines) {
+        return [lines](std::ostream& out) {
+            out << test_support::kSteadyStart;
+            const std::string line = std::string(1000, 'x') + "\n";
+            for (int i = 0; i < lines; ++i) {
+                out << line;
+            }
+        };
+    };
+    const RunResult shortRun = runOn("short", keys(1000));
+    const RunResult longRun = runOn("long", keys(10000));
+    ASSERT_EQ(shortRun.status, 0);
+    ASSERT_EQ(longRun.status, 0);
+    ASSERT_GT(shortRun.peakRssKb, 0);
+    EXPECT_LE(longRun.peakRssKb, shortRun.peakRssKb + kNoiseKb)
+        << "1 MB of keys: " << shortRun.peakRssKb << " KB, 10 MB of keys: " << longRun.peakRssKb << " KB";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ Starts its own Xvfb on a free display. Exits 77 (skipped) only when Xvfb is not 
 import ctypes
 import gzip
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -321,8 +322,17 @@ def default_sigint():
     signal.signal(signal.SIGINT, signal.SIG_DFL)
 
 
+def small_disk(largest_file):
+    """Stands for a disk that fills up: files larger than this fail to grow, as on a full disk."""
+    def limit():
+        default_sigint()
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (largest_file, largest_file))
+    return limit
+
+
 class Game:
-    def __init__(self, binary, display, folder, *options, audio="dummy"):
+    def __init__(self, binary, display, folder, *options, audio="dummy", preexec=default_sigint):
         self.display = display
         self.stderr_path = os.path.join(folder, "stderr-%d.txt" % time.monotonic_ns())
         env = desktop_environment(display)
@@ -330,7 +340,7 @@ class Game:
         with open(self.stderr_path, "w") as stderr:
             self.process = subprocess.Popen([binary, "--time", FIXED_TIME, *options], cwd=folder, env=env,
                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr,
-                                            preexec_fn=default_sigint)
+                                            preexec_fn=preexec)
         self.window = find_window(display, self.process.pid)
         xdotool(display, "windowfocus", "--sync", self.window)
 
@@ -558,9 +568,29 @@ def refusal(binary, display, folder, glyphs):
         check("HOLD IT!" in game.stderr(), "the refusal is not on standard error")
         game.key("Return")
         status = game.ended(WM_DELETE_TIMEOUT)
-        check(status == 0, "the refusal ended with status %s" % status)
+        check(status == 1, "the refusal ended with status %s" % status)
     finally:
         game.kill()
+
+
+def failed_picture(binary, display, folder):
+    # An F12 picture that cannot be written is said in one line, leaves no file, and the run then
+    # ends with status 1.
+    with tempfile.TemporaryDirectory(dir=folder) as own:
+        game = Game(binary, display, own, preexec=small_disk(64))
+        try:
+            game.key("F12")
+            try:
+                wait_for("the failure to be told", lambda: "cannot write the screenshot" in game.stderr())
+            except Failure:
+                raise Failure("F12 under a full disk: " + game.stderr())
+            pictures = [name for name in os.listdir(own) if "shellduel-" in name]
+            check(pictures == [], "a failed picture left %s" % pictures)
+            send_close_request(display, game.window)
+            status = game.ended(WM_DELETE_TIMEOUT)
+            check(status == 1, "after a failed picture the window ended with status %s: %s" % (status, game.stderr()))
+        finally:
+            game.kill()
 
 
 def no_display(binary, folder):
@@ -592,6 +622,7 @@ def main():
             typing_and_battle(binary, display, folder, glyphs)
             interrupt(binary, display, folder)
             refusal(binary, display, folder, glyphs)
+            failed_picture(binary, display, folder)
     except Failure as failure:
         print("FAILED: %s" % failure)
         return 1

@@ -1,12 +1,17 @@
 // Feeds arbitrary keystroke text to a headless game and plays it to the end of the keys.
 //
-// An input whose first byte is 1, 2 or 3 also has computer sides: bit 0 the left, bit 1 the right;
-// the next byte gives their skill (1..5). The rest is typed. Any other input is typed whole, by
-// two players.
+// An input whose first byte is 1 to 11 has two bytes of settings: bits 0-1 of the first the
+// computer sides (bit 0 the left, bit 1 the right), the second their skill (1..5). From 4 to 7 the
+// start-up questions are answered before the input is typed (black, steady wind), from 8 to 11
+// likewise with a varying wind of the second byte's difficulty, so that such inputs spend their
+// time in battles; their sound is rendered only when bit 7 of the second byte is set, since
+// rendering it a sample at a time is most of the cost of a short input. The rest is typed. Any
+// other input is typed whole, by two players, with its sound rendered.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "game/battle_cycle.h"
@@ -58,19 +63,31 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view script(reinterpret_cast<const char*>(data), size);
+    std::string_view input(reinterpret_cast<const char*>(data), size);
     int computers = 0;
     int skill = 1;
-    if (script.size() >= 2 && script[0] >= 1 && script[0] <= 3) {
-        computers = script[0];
-        skill = static_cast<unsigned char>(script[1]) % 5 + 1;
-        script.remove_prefix(2);
+    std::string script;
+    bool sound = true;
+    if (input.size() >= 2 && input[0] >= 1 && input[0] <= 11) {
+        const int settings = input[0];
+        computers = settings & 3;
+        skill = static_cast<unsigned char>(input[1]) % 5 + 1;
+        sound = (static_cast<unsigned char>(input[1]) & 0x80U) != 0;
+        if (settings >= 8) {
+            script = "1\n\nY\n" + std::to_string(skill) + "\n";
+        } else if (settings >= 4) {
+            script = "1\n\nN\n";
+        }
+        input.remove_prefix(2);
     }
+    script += input;
     FuzzHost host(script);
     machine::MachineSettings settings;
     settings.fixedTime = "12:00:07";
     auto machine = std::make_unique<machine::Machine>(host, settings);
-    machine->speaker.setDevice(&host);
+    if (sound) {
+        machine->speaker.setDevice(&host);
+    }
     ComputerBudget budget(*machine, host);
     machine->lineObserver = &budget;
     auto run = std::make_unique<game::Run>();

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/screen.h"
@@ -43,8 +46,34 @@ void PrintTo(const ScriptCase& c, std::ostream* out) {
 
 class HeadlessScriptTest : public ::testing::TestWithParam<ScriptCase> {};
 
+// Hands out its text one byte at a time, as a slow pipe may, so that no character arrives whole.
+class ByteByByte final : public std::streambuf {
+public:
+    explicit ByteByByte(std::string text) : text_(std::move(text)) {}
+
+protected:
+    int_type underflow() override {
+        if (next_ >= text_.size()) {
+            return traits_type::eof();
+        }
+        char* at = text_.data() + next_++;
+        setg(at, at, at + 1);
+        return traits_type::to_int_type(*at);
+    }
+
+private:
+    std::string text_;
+    std::size_t next_ = 0;
+};
+
 TEST_P(HeadlessScriptTest, TypesEachLineThenEnter) {
     HeadlessHost host(GetParam().script);
+    EXPECT_EQ(typed(host), GetParam().keys);
+}
+
+TEST_P(HeadlessScriptTest, TypesTheSameReadAByteAtATime) {
+    ByteByByte script(GetParam().script);
+    HeadlessHost host(script);
     EXPECT_EQ(typed(host), GetParam().keys);
 }
 
@@ -108,6 +137,43 @@ TEST(HeadlessHost, RecordsEverythingQueuedBackToBack) {
     EXPECT_EQ(static_cast<long long>(samples.size()), std::llround(total * kRecordingSampleRate));
     EXPECT_TRUE(speaker.entries().empty());
     EXPECT_EQ(host.recording(speaker.entries()).size(), samples.size()) << "nothing new: nothing added";
+}
+
+// Collects what a host sends, piece by piece.
+class Collector final : public SampleSink {
+public:
+    void samples(std::span<const std::int16_t> piece) override {
+        ++pieces;
+        all.insert(all.end(), piece.begin(), piece.end());
+    }
+    std::vector<std::int16_t> all;
+    int pieces = 0;
+};
+
+// Queues a minute of notes, many more than the queue holds.
+void playAMinute(machine::Speaker& speaker) {
+    for (int n = 0; n < 400; ++n) {
+        speaker.queue(machine::SoundEntry{static_cast<float>(200 + 7 * n), 0.15, 0.0});
+    }
+}
+
+TEST(HeadlessHost, SoundSentAwayInPiecesIsTheSoundItWouldKeep) {
+    HeadlessHost keeping("");
+    machine::Speaker kept;
+    kept.setDevice(&keeping);
+    playAMinute(kept);
+    const std::vector<std::int16_t> whole = keeping.recording(kept.entries());
+
+    HeadlessHost sending("");
+    Collector sink;
+    sending.sendSoundTo(&sink);
+    machine::Speaker sent;
+    sent.setDevice(&sending);
+    playAMinute(sent);
+    EXPECT_LT(sink.all.size(), whole.size()) << "nothing may wait for the end to be sent";
+    EXPECT_TRUE(sending.recording(sent.entries()).empty()) << "a host that sends keeps nothing";
+    EXPECT_EQ(sink.all, whole);
+    EXPECT_GT(sink.pieces, 100);
 }
 
 TEST(HeadlessHost, EntriesOfNoLengthRecordNothing) {

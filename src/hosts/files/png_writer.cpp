@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/files/output_file.h"
+
 namespace hosts::files {
 
 bool writePng(const std::string& path, const machine::Screen& screen) {
@@ -27,9 +29,13 @@ bool writePng(const std::string& path, const machine::Screen& screen) {
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(machine::kScreenHeight);
     image.format = PNG_FORMAT_RGB;
-    const int written = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
+    // libpng's own writing to a path removes the path when it fails; this never touches what it
+    // did not create.
+    OutputFile file(path);
+    const bool encoded = file.stream() != nullptr &&
+                         png_image_write_to_stdio(&image, file.stream(), 0, rgb.data(), 0, nullptr) != 0;
     png_image_free(&image);
-    return written != 0;
+    return encoded && file.commit();
 }
 
 }  // namespace hosts::files

@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +19,13 @@ namespace hosts::headless {
 
 inline constexpr int kRecordingSampleRate = 48000;
 
+// Where a headless run's sound goes as it is rendered, in pieces of a few thousand samples.
+class SampleSink {
+public:
+    virtual ~SampleSink() = default;
+    virtual void samples(std::span<const std::int16_t> piece) = 0;
+};
+
 class HeadlessHost : public machine::Host, public machine::SoundDevice {
 public:
     // Each line of the script (UTF-8) is typed, then Enter, as the window types the same text
@@ -24,6 +34,9 @@ public:
     // characters, are not typed. When the script has run out, the program ends as a closed window
     // would.
     explicit HeadlessHost(std::string_view script);
+    // The same for a script read a little at a time as the keys are asked for, so that a script
+    // of any length takes no more memory than a short one. The buffer must outlive the host.
+    explicit HeadlessHost(std::streambuf& script);
 
     std::optional<machine::Key> waitKey(const machine::Screen& screen) override;
     bool animationFrame(const machine::Screen& screen) override;
@@ -31,15 +44,28 @@ public:
     bool pause(const machine::Screen& screen, int milliseconds) override;
     void makeRoom(machine::SoundQueue& queue) override;
 
+    // Sends the sound to `sink` as it is rendered instead of keeping it; the sink must outlive
+    // the host. Set before anything is played.
+    void sendSoundTo(SampleSink* sink) { sink_ = sink; }
+
     // Everything the speaker has played so far, in the game's own time: renders what is still
-    // queued first.
+    // queued first. With a sink, all of it has gone there and nothing is kept.
     const std::vector<std::int16_t>& recording(machine::SoundQueue& queue);
 
 private:
-    std::vector<machine::Key> keys_;
-    std::size_t nextKey_ = 0;
+    void readPiece();
+    void renderOne(machine::SoundQueue& queue);
+
+    std::unique_ptr<std::streambuf> ownScript_;
+    std::streambuf* script_;
+    std::string piece_;                  // bytes of the line being read, never splitting a character
+    std::vector<machine::Key> pending_;  // keys of the piece read last, from nextPending_ on
+    std::size_t nextPending_ = 0;
+    bool lineOpen_ = false;  // a byte of the line was read since its start
+    bool ended_ = false;
     machine::SquareWave wave_{kRecordingSampleRate};
     std::vector<std::int16_t> samples_;
+    SampleSink* sink_ = nullptr;
 };
 
 }  // namespace hosts::headless

@@ -95,6 +95,7 @@ bool isEnterKey(SDL_Keycode key) {
 }  // namespace
 
 struct WindowHost::Impl {
+    bool pictureFailed = false;  // an F12 picture could not be written
     WindowSettings settings;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -145,7 +146,7 @@ struct WindowHost::Impl {
     void pollEvents(const machine::Screen& screen);
     void toggleFullscreen();
     void toggleMute();
-    static void saveScreenshot(const machine::Screen& screen);
+    void saveScreenshot(const machine::Screen& screen);
     static void drainQueue(machine::SoundQueue& entries);
 };
 
@@ -429,6 +430,7 @@ void WindowHost::Impl::saveScreenshot(const machine::Screen& screen) {
         std::cerr << "shellduel: screenshot saved to " << shown.string() << '\n';
     } else {
         std::cerr << "shellduel: cannot write the screenshot " << shown.string() << '\n';
+        pictureFailed = true;
     }
 }
 
@@ -441,6 +443,10 @@ void WindowHost::Impl::drainQueue(machine::SoundQueue& entries) {
 WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 WindowHost::~WindowHost() = default;
+
+bool WindowHost::pictureFailed() const {
+    return impl_->pictureFailed;
+}
 
 std::unique_ptr<WindowHost> WindowHost::open(const WindowSettings& settings, std::string& error) {
     auto impl = std::make_unique<Impl>();

@@ -38,6 +38,9 @@ public:
     void startSound(machine::SoundQueue& queue);
     void stopSound();
 
+    // True once an F12 picture could not be written; the run then ends with a non-zero status.
+    bool pictureFailed() const;
+
 private:
     struct Impl;
     explicit WindowHost(std::unique_ptr<Impl> impl);

@@ -1,0 +1,13 @@
+// Stands in for headless runs in the browser build, which has no files to type from or write to.
+#include <iostream>
+
+#include "app/runs.h"
+
+namespace app {
+
+int runHeadless(const CommandLine& /*commandLine*/) {
+    std::cerr << "shellduel: headless runs belong to the desktop program\n";
+    return 1;
+}
+
+}  // namespace app

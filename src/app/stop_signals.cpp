@@ -1,0 +1,38 @@
+// Ending a headless run in good order on an interrupt or a termination signal.
+#include "app/stop_signals.h"
+
+#include <csignal>
+#include <initializer_list>
+
+namespace app {
+
+namespace {
+
+volatile std::sig_atomic_t caught = 0;
+
+extern "C" void catchSignal(int number) {
+    caught = number;
+}
+
+}  // namespace
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = catchSignal;
+    sigemptyset(&action.sa_mask);
+    // No restart: a read that waits for keys returns, and the run sees the stop at once.
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    for (const int number : {SIGINT, SIGTERM}) {
+        // A signal ignored when the program started (a run in the background, under nohup) stays so.
+        struct sigaction before {};
+        if (sigaction(number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+            sigaction(number, &action, nullptr);
+        }
+    }
+}
+
+int stopSignal() {
+    return caught;
+}
+
+}  // namespace app

@@ -1,0 +1,59 @@
+// The game in a web page: the emulated screen on a canvas, the page's keys and Web Audio sound.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "machine/host.h"
+#include "machine/speaker.h"
+#include "machine/square_wave.h"
+
+namespace hosts::web {
+
+// The sound's sample rate: the page asks its audio context for the same rate as the window's.
+inline constexpr int kSampleRate = 48000;
+
+// The page the game runs in. Every wait hands the page's only thread back to the browser, so the
+// page stays responsive however long the game waits. The speaker's notes are rendered here, note
+// by note as they are queued, with the same square wave as the window's; the page's audio worklet
+// plays the samples on its own thread, so music already queued plays on while the game is busy.
+class PageHost final : public machine::Host, public machine::SoundDevice {
+public:
+    // The page's keys are taken from now on; sound starts muted when `mute`.
+    explicit PageHost(bool mute);
+    ~PageHost() override;
+    PageHost(const PageHost&) = delete;
+    PageHost& operator=(const PageHost&) = delete;
+
+    std::optional<machine::Key> waitKey(const machine::Screen& screen) override;
+    bool animationFrame(const machine::Screen& screen) override;
+    // The page runs on while the time passes, with the screen shown.
+    bool pause(const machine::Screen& screen, int milliseconds) override;
+    void makeRoom(machine::SoundQueue& queue) override;
+
+    // The speaker's queue is played from now on, until stopSound; it must outlive that.
+    void startSound(machine::SoundQueue& queue);
+    void stopSound();
+
+    // The program is over: the final screen is shown and the page says so.
+    void finish(const machine::Screen& screen);
+
+private:
+    void show(const machine::Screen& screen);
+    void showIfChanged(const machine::Screen& screen);
+    // Renders what the speaker has queued, as far as the page's sound buffer has room.
+    void pumpSound();
+
+    std::vector<std::uint32_t> frame_;  // the screen as 0xFFRRGGBB
+    std::vector<std::uint8_t> rgba_;    // the same as the canvas takes it
+    std::uint64_t shownVersion_ = 0;
+    bool shownOnce_ = false;
+    machine::SoundQueue* queue_ = nullptr;
+    machine::SquareWave wave_{kSampleRate};
+    std::vector<std::int16_t> samples_;
+    double lastYield_ = 0.0;  // when the page last had its thread, in its milliseconds
+};
+
+}  // namespace hosts::web

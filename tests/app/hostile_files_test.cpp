@@ -1,0 +1,415 @@
+// Headless runs given files that cannot be read or written, one file for two roles, or a signal:
+// each says so in one line, ends with the right status, and spoils nothing it did not create.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+// Answers the start-up questions, then has the computer sides play `battles` battles.
+std::string keysOfComputerBattles(int battles) {
+    std::string keys = "1\n\nN\n";
+    for (int i = 1; i < battles; ++i) {
+        keys += "Y\n";
+    }
+    return keys + "N\n";
+}
+
+// Every line but a last one cut short is a whole log line, and there is at least one.
+void expectWholeLogLines(const std::string& log) {
+    std::vector<std::string> all = lines(log);
+    ASSERT_FALSE(all.empty());
+    if (log.back() != '\n') {
+        all.pop_back();
+    }
+    ASSERT_FALSE(all.empty()) << "not one whole line";
+    for (const std::string& line : all) {
+        EXPECT_TRUE(line.starts_with("{\"event\":\"") && line.ends_with("}")) << line.substr(0, 80);
+    }
+}
+
+// What a case leaves in its folder, checked after the run.
+using Check = std::function<void(const fs::path& folder)>;
+
+struct HostileRun {
+    const char* name;
+    std::function<void(const fs::path& folder)> setUp;
+    // A shell command; PROGRAM stands for the program, and the folder of the case is the current one.
+    std::string command;
+    int status;
+    std::string message;  // words of the one line on standard error
+    Check after;
+};
+
+void PrintTo(const HostileRun& c, std::ostream* out) {
+    *out << c.name;
+}
+
+void nothing(const fs::path& /*folder*/) {}
+
+void keysOfTwoBattles(const fs::path& folder) {
+    writeFile(folder / "keys.txt", keysOfComputerBattles(2));
+}
+
+void keysAndAnOldPicture(const fs::path& folder) {
+    keysOfTwoBattles(folder);
+    writeFile(folder / "picture.png", "old picture");
+}
+
+void keysAndALinkToAnOldPicture(const fs::path& folder) {
+    keysAndAnOldPicture(folder);
+    fs::create_symlink("picture.png", folder / "link.png");
+}
+
+const std::string kRecord = "shellduel-record 1\ntime 12:00:07\n0 1\n";
+
+void aRecord(const fs::path& folder) {
+    writeFile(folder / "game.rec", kRecord);
+}
+
+void unchangedKeys(const fs::path& folder) {
+    EXPECT_EQ(readFile(folder / "keys.txt"), keysOfComputerBattles(2));
+}
+
+void theOldPictureAlone(const fs::path& folder) {
+    EXPECT_EQ(readFile(folder / "picture.png"), "old picture");
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> kept = {"errors", "keys.txt", "picture.png"};
+    std::vector<std::string> expected = kept;
+    if (fs::is_symlink(folder / "link.png")) {
+        expected = {"errors", "keys.txt", "link.png", "picture.png"};
+    }
+    EXPECT_EQ(names, expected) << "a temporary file was left behind";
+}
+
+void theLinkAndItsOldPicture(const fs::path& folder) {
+    EXPECT_TRUE(fs::is_symlink(folder / "link.png"));
+    EXPECT_EQ(fs::read_symlink(folder / "link.png"), "picture.png");
+    theOldPictureAlone(folder);
+}
+
+void theLinkToANewPicture(const fs::path& folder) {
+    EXPECT_TRUE(fs::is_symlink(folder / "link.png"));
+    EXPECT_EQ(readFile(folder / "picture.png").substr(0, 4), "\x89PNG");
+}
+
+void aLogCutShort(const fs::path& folder) {
+    const std::string log = readFile(folder / "log.jsonl");
+    EXPECT_LE(log.size(), 16U * 1024U);
+    EXPECT_GE(log.size(), 4096U) << "the log stopped before the limit";
+    expectWholeLogLines(log);
+}
+
+void aRecordCutShort(const fs::path& folder) {
+    const std::string record = readFile(folder / "game.rec");
+    std::vector<std::string> all = lines(record);
+    ASSERT_GE(all.size(), 3U);
+    EXPECT_EQ(all[0], "shellduel-record 1");
+    if (record.back() != '\n') {
+        all.pop_back();
+    }
+    for (std::size_t i = 2; i < all.size(); ++i) {
+        EXPECT_NE(all[i].find(' '), std::string::npos) << all[i];
+    }
+}
+
+void theRecordUnchanged(const fs::path& folder) {
+    EXPECT_EQ(readFile(folder / "game.rec"), kRecord);
+}
+
+class HostileRunTest : public ::testing::TestWithParam<HostileRun> {
+protected:
+    void SetUp() override {
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
+        folder = fs::path(::testing::TempDir()) / ("hostile_files_" + std::to_string(getpid()) + "_" + test);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path folder;
+};
+
+TEST_P(HostileRunTest, SaysSoInOneLineWithItsStatus) {
+    const HostileRun& c = GetParam();
+    c.setUp(folder);
+    std::string command = c.command;
+    const std::string program = std::string("'") + SHELLDUEL_PROGRAM + "'";
+    for (std::size_t at; (at = command.find("PROGRAM")) != std::string::npos;) {
+        command.replace(at, 7, program);
+    }
+    const std::string shell = "cd '" + folder.string() + "' && { " + command + "; } 2>errors";
+    const int status = std::system(shell.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    const std::vector<std::string> errors = lines(readFile(folder / "errors"));
+    if (c.message.empty()) {
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    } else {
+        ASSERT_EQ(errors.size(), 1U) << readFile(folder / "errors");
+        EXPECT_TRUE(errors[0].starts_with("shellduel: ")) << errors[0];
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+    }
+    c.after(folder);
+}
+
+const std::string kRun = "PROGRAM --headless --keys keys.txt --computer both --time 12:00:07 ";
+// The file size limit stands for a disk that fills up: 16 blocks of 512 bytes, with the signal
+// that would end the program ignored so that the write itself fails.
+const std::string kSmallDisk = "trap '' XFSZ; ulimit -f 16; ";
+const std::string kTinyDisk = "trap '' XFSZ; ulimit -f 1; ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileRunTest,
+    ::testing::Values(
+        HostileRun{"LogToAFullDevice", keysOfTwoBattles, kRun + "--log /dev/full", 1, "game log /dev/full",
+                   nothing},
+        HostileRun{"RecordToAFullDevice", keysOfTwoBattles, kRun + "--record /dev/full", 1,
+                   "game record /dev/full", nothing},
+        HostileRun{"SoundToAFullDevice", keysOfTwoBattles, kRun + "--wav /dev/full", 1, "sound /dev/full",
+                   nothing},
+        HostileRun{"TextToAFullDevice", keysOfTwoBattles, kRun + "--text-dump /dev/full", 1,
+                   "text dump /dev/full", nothing},
+        HostileRun{"PictureToAFullDevice", keysOfTwoBattles, kRun + "--screenshot /dev/full", 1,
+                   "screenshot /dev/full", nothing},
+        HostileRun{"LogIntoAPipeThatCloses",
+                   [](const fs::path& folder) { writeFile(folder / "keys.txt", keysOfComputerBattles(20)); },
+                   "trap '' PIPE; { " + kRun +
+                       "--log /dev/stdout; echo $? >status; } | head -c 100 >/dev/null; "
+                       "exit $(cat status)",
+                   1, "game log /dev/stdout", nothing},
+        HostileRun{"LogOnAFillingDisk", keysOfTwoBattles, kSmallDisk + kRun + "--log log.jsonl", 1,
+                   "game log log.jsonl", aLogCutShort},
+        HostileRun{"RecordOnAFillingDisk",
+                   [](const fs::path& folder) { writeFile(folder / "keys.txt", keysOfComputerBattles(60)); },
+                   kTinyDisk + kRun + "--record game.rec", 1, "game record game.rec", aRecordCutShort},
+        HostileRun{"KeysAFolder", nothing, "mkdir folder; PROGRAM --headless --keys folder", 2,
+                   "cannot read the keys file folder", nothing},
+        HostileRun{"KeysFromAClosedInput", nothing, "PROGRAM --headless --keys - <&-", 2,
+                   "cannot read the keys file -", nothing},
+        HostileRun{"KeysFromAFolderAsInput", nothing, "mkdir folder; PROGRAM --headless --keys - <folder", 2,
+                   "cannot read the keys file -", nothing},
+        HostileRun{"KeysAndLogAlike", keysOfTwoBattles, kRun + "--log keys.txt", 2, "name the same file",
+                   unchangedKeys},
+        HostileRun{"KeysFromInputAndLogAlike", keysOfTwoBattles,
+                   "PROGRAM --headless --keys - --log keys.txt <keys.txt", 2, "name the same file",
+                   unchangedKeys},
+        HostileRun{"ReplayAndLogAlike", aRecord, "PROGRAM --headless --replay game.rec --log game.rec", 2,
+                   "name the same file", theRecordUnchanged},
+        HostileRun{"KeysAndLogThroughALink", keysOfTwoBattles, "ln -s keys.txt link; " + kRun + "--log link",
+                   2, "name the same file", unchangedKeys},
+        HostileRun{"LogAndRecordThroughALinkToANewFile", keysOfTwoBattles,
+                   "ln -s new.txt link; " + kRun + "--log new.txt --record link", 2, "name the same file",
+                   [](const fs::path& folder) { EXPECT_FALSE(fs::exists(folder / "new.txt")); }},
+        HostileRun{"DevicesMayTakeManyRoles", keysOfTwoBattles,
+                   kRun + "--log /dev/null --record /dev/null --wav /dev/null --text-dump /dev/null", 0, "",
+                   nothing},
+        HostileRun{"AFailedPictureKeepsTheFileItWouldReplace", keysAndAnOldPicture,
+                   kTinyDisk + kRun + "--screenshot picture.png", 1, "screenshot picture.png",
+                   theOldPictureAlone},
+        HostileRun{"AFailedPictureKeepsALinkAndItsFile", keysAndALinkToAnOldPicture,
+                   kTinyDisk + kRun + "--screenshot link.png", 1, "screenshot link.png",
+                   theLinkAndItsOldPicture},
+        HostileRun{"APictureThroughALinkKeepsTheLink", keysAndALinkToAnOldPicture,
+                   kRun + "--screenshot link.png", 0, "", theLinkToANewPicture},
+        HostileRun{"AFailedSoundFileKeepsTheFileItWouldReplace", keysAndAnOldPicture,
+                   kSmallDisk + kRun + "--wav picture.png", 1, "sound picture.png", theOldPictureAlone}),
+    [](const ::testing::TestParamInfo<HostileRun>& param) { return std::string(param.param.name); });
+
+// A device node of the test's own (the full device's numbers) that a failed picture must leave.
+TEST(HostileFiles, AFailedPictureLeavesTheDeviceItWasWrittenTo) {
+    const fs::path folder =
+        fs::path(::testing::TempDir()) / ("hostile_files_node_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path node = folder / "full";
+    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        fs::remove_all(folder);
+        GTEST_SKIP() << "no device node can be made here";
+    }
+    writeFile(folder / "keys.txt", "1\n");
+    const std::string command = std::string("'") + SHELLDUEL_PROGRAM + "' --headless --keys '" +
+                                (folder / "keys.txt").string() + "' --screenshot '" + node.string() +
+                                "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    struct stat after {};
+    EXPECT_EQ(::lstat(node.c_str(), &after), 0) << "the device node was removed";
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    fs::remove_all(folder);
+}
+
+// Whether the process has a handler for the signal, as the system shows it.
+bool catches(pid_t process, int signal) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("SigCgt:")) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return ((mask >> (signal - 1)) & 1U) != 0;
+        }
+    }
+    return false;
+}
+
+// The status the process ends with; one that has not ended within 20 s is killed, and then it
+// reads as ended by that signal.
+int endOf(pid_t process) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (::waitpid(process, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(process, SIGKILL);
+            ::waitpid(process, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+}
+
+class StopSignal : public ::testing::TestWithParam<int> {};
+
+// A long run stopped by the signal ends with 128 + its number and leaves whole log lines.
+TEST_P(StopSignal, EndsTheRunInGoodOrder) {
+    const int signal = GetParam();
+    const fs::path folder =
+        fs::path(::testing::TempDir()) /
+        ("hostile_files_signal_" + std::to_string(getpid()) + "_" + std::to_string(signal));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path keys = folder / "keys.txt";
+    const fs::path log = folder / "log.jsonl";
+    writeFile(keys, keysOfComputerBattles(100000));
+
+    const std::string program = SHELLDUEL_PROGRAM;
+    std::vector<std::string> arguments = {program, "--headless", "--keys",   keys.string(), "--computer",
+                                          "both",  "--time",     "12:00:07", "--log",       log.string()};
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    // The program gets the signal as it would from a terminal, even where this test runs with it
+    // ignored (in the background).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, signal);
+    posix_spawnattr_setsigdefault(&attributes, &stopSignals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(spawned, 0);
+    // Stops it well inside its battles, once its log has grown past a few lines.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto logSize = [&log]() {
+        std::error_code missing;
+        const std::uintmax_t size = fs::file_size(log, missing);
+        return missing ? 0 : size;
+    };
+    while (logSize() < 100000 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(child, signal);
+    const int status = endOf(child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal, not by itself";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    const std::string text = readFile(log);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "the last log line was cut short";
+    expectWholeLogLines(text);
+    fs::remove_all(folder);
+}
+
+// A run waiting for its first keys on a pipe that stays open stops as well, with nothing written.
+TEST_P(StopSignal, EndsARunWaitingForKeys) {
+    const int signal = GetParam();
+    int keys[2];
+    ASSERT_EQ(::pipe(keys), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, keys[0], STDIN_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, signal);
+    posix_spawnattr_setsigdefault(&attributes, &stopSignals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::string program = SHELLDUEL_PROGRAM;
+    std::vector<std::string> arguments = {program, "--headless", "--keys", "-"};
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(keys[0]);
+    ASSERT_EQ(spawned, 0);
+    // Once the program catches the signal, it is waiting for keys or about to.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!catches(child, signal) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(child, signal);
+    const int status = endOf(child);
+    ::close(keys[1]);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal, not by itself";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StopSignal, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(param.param == SIGINT ? "Interrupt" : "Terminate");
+                         });
+
+}  // namespace
