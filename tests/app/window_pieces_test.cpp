@@ -1,17 +1,23 @@
-// The window's picture layout and its opening size.
+// The window's picture layout, its opening size, its pace, its keys and its screenshot names.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "hosts/sdl/keyboard_input.h"
+#include "hosts/sdl/pacing.h"
 #include "hosts/sdl/picture_layout.h"
+#include "hosts/sdl/screenshot.h"
 
 namespace {
 
 using hosts::sdl::Box;
 using hosts::sdl::layoutPicture;
+using machine::Key;
 
 struct LayoutCase {
     int outputWidth;
@@ -125,5 +131,119 @@ INSTANTIATE_TEST_SUITE_P(
         // --scale N is taken as asked, even beyond the desktop.
         SizeCase{2, false, 1920, 1050, {640, 480}}, SizeCase{2, true, 1920, 1050, {640, 400}},
         SizeCase{5, false, 1366, 738, {1600, 1200}}, SizeCase{1, false, 0, 0, {320, 240}}));
+
+using hosts::sdl::KeyboardInput;
+using hosts::sdl::KeyPress;
+using hosts::sdl::Shortcut;
+using Which = KeyPress::Which;
+
+std::string kindsOf(const KeyboardInput& input) {
+    std::string kinds;
+    for (const Key& key : input.pending) {
+        switch (key.kind) {
+            case Key::Kind::enter:
+                kinds += '\n';
+                break;
+            case Key::Kind::backspace:
+                kinds += '<';
+                break;
+            case Key::Kind::capsLock:
+                kinds += '^';
+                break;
+            case Key::Kind::letter:
+                kinds += static_cast<char>(key.shift ? key.code - 'a' + 'A' : key.code);
+                break;
+            case Key::Kind::character:
+                kinds += static_cast<char>(key.code);
+                break;
+        }
+    }
+    return kinds;
+}
+
+TEST(KeyboardInput, ShortcutsActOnceAndTypeNothing) {
+    KeyboardInput input;
+    EXPECT_EQ(input.pressed({.which = Which::m, .ctrl = true}), Shortcut::mute);
+    input.typed("m");
+    EXPECT_EQ(input.pressed({.which = Which::m, .ctrl = true, .repeat = true}), std::nullopt);
+    input.typed("m");
+    EXPECT_EQ(input.pressed({.which = Which::enter, .alt = true}), Shortcut::fullscreen);
+    input.typed("\r");
+    EXPECT_EQ(input.pressed({.which = Which::f11}), Shortcut::fullscreen);
+    EXPECT_EQ(input.pressed({.which = Which::f12}), Shortcut::screenshot);
+    EXPECT_EQ(input.pending.size(), 0U);
+    // The text of a plain key after a shortcut is typed again.
+    EXPECT_EQ(input.pressed({.which = Which::m}), std::nullopt);
+    input.typed("m");
+    EXPECT_EQ(kindsOf(input), "m");
+}
+
+TEST(KeyboardInput, TextTakesTheShiftOfTheKeyThatTypedIt) {
+    KeyboardInput input;
+    input.pressed({.which = Which::other, .shift = true});
+    input.typed("B");
+    input.pressed({.which = Which::other});
+    input.typed("c");
+    input.pressed({.which = Which::capsLock});
+    input.pressed({.which = Which::capsLock, .repeat = true});
+    input.pressed({.which = Which::backspace});
+    input.pressed({.which = Which::backspace, .repeat = true});
+    input.pressed({.which = Which::enter});
+    EXPECT_EQ(kindsOf(input), "Bc^<<\n");
+}
+
+using hosts::sdl::Pacing;
+using hosts::sdl::SteadyClock;
+using std::chrono::milliseconds;
+
+TEST(Pacing, AnimationKeepsOneStepPerRefreshAndStartsAfreshAfterAPause) {
+    Pacing pacing(milliseconds(16), false);
+    const SteadyClock::time_point start = SteadyClock::now();
+    EXPECT_EQ(pacing.untilAnimationStep(start), SteadyClock::duration::zero());
+    // Steps drawn faster than the refresh wait for their turn.
+    EXPECT_EQ(pacing.untilAnimationStep(start + milliseconds(2)), milliseconds(14));
+    EXPECT_EQ(pacing.untilAnimationStep(start + milliseconds(17)), milliseconds(15));
+    // A step that came late is not waited for, and the next one catches up.
+    EXPECT_EQ(pacing.untilAnimationStep(start + milliseconds(50)), SteadyClock::duration::zero());
+    EXPECT_EQ(pacing.untilAnimationStep(start + milliseconds(51)), milliseconds(13));
+    // After a pause longer than a refresh the steps do not rush to make up for it.
+    const SteadyClock::time_point later = start + milliseconds(5000);
+    EXPECT_EQ(pacing.untilAnimationStep(later), SteadyClock::duration::zero());
+    EXPECT_EQ(pacing.untilAnimationStep(later + milliseconds(1)), milliseconds(15));
+}
+
+TEST(Pacing, APictureIsDueOneRefreshAfterTheLast) {
+    for (const bool vsync : {false, true}) {
+        Pacing pacing(milliseconds(16), vsync);
+        const SteadyClock::time_point start = SteadyClock::now();
+        pacing.presented(start);
+        EXPECT_EQ(pacing.untilPictureDue(start + milliseconds(6)), milliseconds(10));
+        EXPECT_EQ(pacing.untilPictureDue(start + milliseconds(16)), SteadyClock::duration::zero());
+        EXPECT_EQ(pacing.untilPictureDue(start + milliseconds(900)), SteadyClock::duration::zero());
+    }
+    // With vsync presenting waits itself; a step only waits when the display presented far too fast.
+    Pacing pacing(milliseconds(16), true);
+    const SteadyClock::time_point start = SteadyClock::now();
+    pacing.presented(start);
+    EXPECT_EQ(pacing.untilAnimationStep(start + milliseconds(3)), milliseconds(5));
+    EXPECT_EQ(pacing.untilAnimationStep(start + milliseconds(8)), SteadyClock::duration::zero());
+}
+
+TEST(ScreenshotName, StampsTheTimeAndNumbersTakenNames) {
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = 8;
+    local.tm_hour = 7;
+    local.tm_min = 5;
+    local.tm_sec = 9;
+    std::set<std::string> taken;
+    const auto isTaken = [&taken](const std::filesystem::path& path) {
+        return taken.contains(path.string());
+    };
+    EXPECT_EQ(hosts::sdl::screenshotName(local, isTaken), "shellduel-20261208-070509.png");
+    taken = {"shellduel-20261208-070509.png", "shellduel-20261208-070509-2.png"};
+    EXPECT_EQ(hosts::sdl::screenshotName(local, isTaken), "shellduel-20261208-070509-3.png");
+}
 
 }  // namespace

@@ -5,17 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "hosts/sdl/window_settings.h"
 #include "machine/host.h"
 #include "machine/speaker.h"
 
 namespace hosts::sdl {
-
-struct WindowSettings {
-    int scale = 0;  // N × 320 wide; 0 for a size that fits the desktop
-    bool fullscreen = false;
-    bool squarePixels = false;  // 8:5 frame instead of the 4:3 monitor
-    bool mute = false;
-};
 
 // One window with its sound device. Closing the window, or an interrupt from the terminal, ends
 // the program: waitKey then returns none and animationFrame false. Alt+Enter and F11 switch

@@ -1,0 +1,41 @@
+// The desktop's keyboard: typed keys for the emulated machine, and the window's own shortcuts.
+#include "hosts/sdl/keyboard_input.h"
+
+#include "machine/typed_text.h"
+
+namespace hosts::sdl {
+
+std::optional<Shortcut> KeyboardInput::pressed(const KeyPress& press) {
+    using Which = KeyPress::Which;
+    swallowText_ = false;
+    typingShift_ = press.shift;
+    std::optional<Shortcut> shortcut;
+    if ((press.which == Which::enter && press.alt) || press.which == Which::f11) {
+        swallowText_ = true;
+        shortcut = Shortcut::fullscreen;
+    } else if (press.which == Which::f12) {
+        shortcut = Shortcut::screenshot;
+    } else if (press.which == Which::m && press.ctrl) {
+        swallowText_ = true;
+        shortcut = Shortcut::mute;
+    } else if (press.which == Which::backspace) {
+        pending.push_back({machine::Key::Kind::backspace});
+    } else if (press.which == Which::enter && !press.repeat) {
+        pending.push_back({machine::Key::Kind::enter});
+    } else if (press.which == Which::capsLock && !press.repeat) {
+        pending.push_back({machine::Key::Kind::capsLock});
+    }
+    return press.repeat ? std::nullopt : shortcut;
+}
+
+void KeyboardInput::typed(std::string_view utf8) {
+    if (swallowText_) {
+        swallowText_ = false;
+        return;
+    }
+    for (const machine::Key& key : machine::keysOfText(utf8, typingShift_)) {
+        pending.push_back(key);
+    }
+}
+
+}  // namespace hosts::sdl

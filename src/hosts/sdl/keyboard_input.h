@@ -1,0 +1,42 @@
+// The desktop's keyboard: typed keys for the emulated machine, and the window's own shortcuts.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "machine/keyboard.h"
+
+namespace hosts::sdl {
+
+// A key going down on the desktop's keyboard, as far as the game tells keys apart.
+struct KeyPress {
+    enum class Which { enter, backspace, capsLock, f11, f12, m, other };
+    Which which = Which::other;
+    bool alt = false;
+    bool ctrl = false;
+    bool shift = false;
+    bool repeat = false;  // the platform took it for a key held down
+};
+
+enum class Shortcut { fullscreen, screenshot, mute };
+
+// Alt+Enter and F11 switch fullscreen, F12 saves a screenshot, Ctrl+M switches the sound; a held
+// shortcut key acts once. Backspace, Enter, Caps Lock and typed text become the machine's keys.
+class KeyboardInput {
+public:
+    // The keys it typed join `pending`; a shortcut it pressed is returned.
+    std::optional<Shortcut> pressed(const KeyPress& press);
+    // Text the desktop typed, which follows the key press that typed it.
+    void typed(std::string_view utf8);
+
+    std::deque<machine::Key> pending;
+
+private:
+    bool swallowText_ = false;  // a shortcut's key was pressed: the text it may type is not typed
+    // Shift as it was when the last key went down: the text it typed follows it, and by the time
+    // that text is handled, Shift may long be up again.
+    bool typingShift_ = false;
+};
+
+}  // namespace hosts::sdl

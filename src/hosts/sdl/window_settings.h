@@ -1,0 +1,13 @@
+// What the player chose for the window.
+#pragma once
+
+namespace hosts::sdl {
+
+struct WindowSettings {
+    int scale = 0;  // N × 320 wide; 0 for a size that fits the desktop
+    bool fullscreen = false;
+    bool squarePixels = false;  // 8:5 frame instead of the 4:3 monitor
+    bool mute = false;
+};
+
+}  // namespace hosts::sdl
