@@ -162,6 +162,13 @@ std::optional<std::string> sameFileTwice(const CommandLine& out) {
 std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLine& out) {
     CLI::App options("A cannon duel for two players on one keyboard.", "shellduel");
     options.get_formatter()->column_width(24);
+    options.footer(
+        "Keys in the window:\n"
+        "  F1                    Show these keys over the picture until the next key\n"
+        "  F11, Alt+Enter        Fullscreen on and off\n"
+        "  F12                   Save the screen as a PNG picture in the current folder\n"
+        "  Ctrl+M                Sound off and on\n"
+        "  Ctrl+Q                End the game, as closing the window does");
 
     options.add_flag("--headless", out.headless, "Run with no window and no sound device, typing --keys");
     options
@@ -202,6 +209,14 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         options.add_flag("--no-aspect", out.noAspect, "Show square pixels instead of the 4:3 monitor shape");
     const CLI::Option* mute =
         options.add_flag("--mute", out.mute, "Start with the sound off (Ctrl+M switches)");
+    std::string renderer;
+    const CLI::Option* rendererOption =
+        options
+            .add_option("--renderer", renderer,
+                        "plain (default): the game scales the picture itself; accelerated: SDL's "
+                        "renderer, usually OpenGL")
+            ->type_name("plain|accelerated")
+            ->check(CLI::IsMember({"plain", "accelerated"}));
     std::string computer;
     options.add_option("--computer", computer, "The computer plays the left side, the right side or both")
         ->type_name("left|right|both")
@@ -250,6 +265,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         std::cerr << "shellduel: " << error.what() << " (see --help)\n";
         return 2;
     }
+    out.acceleratedRenderer = renderer == "accelerated";
     out.computerLeft = computer == "left" || computer == "both";
     out.computerRight = computer == "right" || computer == "both";
     if (skill->count() > 0 && !parseSkills(skills, out.skillLeft, out.skillRight)) {
@@ -272,9 +288,12 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         return fault(
             "--screenshot, --text-dump and --wav belong to headless runs; in the window F12 saves a picture");
     }
-    if (out.headless && (scale->count() + fullscreen->count() + noAspect->count() + mute->count()) > 0) {
+    if (out.headless && (scale->count() + fullscreen->count() + noAspect->count() + mute->count() +
+                         rendererOption->count()) > 0) {
         return fault(
-            "--scale, --fullscreen, --no-aspect and --mute belong to the window; a headless run has none");
+            "--scale, --fullscreen, --no-aspect, --mute and --renderer belong to the window; a headless run "
+            "has "
+            "none");
     }
     if (const std::optional<std::string> clash = sameFileTwice(out)) {
         return fault(*clash);

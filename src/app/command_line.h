@@ -30,6 +30,7 @@ struct CommandLine {
     bool fullscreen = false;
     bool noAspect = false;
     bool mute = false;
+    bool acceleratedRenderer = false;  // SDL's renderer instead of the game's own scaling
     // Computer sides and recorded games.
     bool computerLeft = false;
     bool computerRight = false;

@@ -34,6 +34,7 @@ int runWindow(const CommandLine& commandLine) {
         .fullscreen = commandLine.fullscreen,
         .squarePixels = commandLine.noAspect,
         .mute = commandLine.mute,
+        .accelerated = commandLine.acceleratedRenderer,
     };
     std::string error;
     const std::unique_ptr<hosts::sdl::WindowHost> host = hosts::sdl::WindowHost::open(settings, error);

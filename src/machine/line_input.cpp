@@ -77,6 +77,18 @@ bool splitFields(std::string_view line, int count, FieldKind kind, Answer& answe
     return field == count;
 }
 
+// Shows the cursor for as long as a line is typed.
+class CursorShown {
+public:
+    explicit CursorShown(Screen& screen) : screen_(screen) { screen_.showCursor(true); }
+    ~CursorShown() { screen_.showCursor(false); }
+    CursorShown(const CursorShown&) = delete;
+    CursorShown& operator=(const CursorShown&) = delete;
+
+private:
+    Screen& screen_;
+};
+
 }  // namespace
 
 Answer inputFields(Machine& machine, std::string_view prompt, int count, FieldKind kind) {
@@ -91,6 +103,7 @@ Answer inputFields(Machine& machine, std::string_view prompt, int count, FieldKi
     const bool promptWrapped = !prompt.empty() && screen.cursorColumn() == 1;
 
     InputText line;
+    const CursorShown cursor(screen);
     while (true) {
         const std::optional<Key> key = machine.waitKey();
         if (!key) {

@@ -57,6 +57,9 @@ public:
     void printUsing(std::string_view format, float value, bool lineEnd);
     void putCharacter(std::uint8_t code);  // at the cursor, which moves on one column
     void newLine();                        // to column 1 of the next row, scrolling past the bottom
+    // Whether the cursor shows, blinking, in its cell: while a line is typed. A backend draws it
+    // over the picture; the pixels never hold it.
+    void showCursor(bool shown) { cursorShown_ = shown; }
 
     // Drawing with the graphics pen. Colour 3 where none is given.
     void movePen(int x, int y);
@@ -80,6 +83,7 @@ public:
     std::uint8_t characterAt(int row, int column) const;  // code last put in the cell; 32 if none
     int cursorRow() const { return cursorRow_; }
     int cursorColumn() const { return cursorColumn_; }
+    bool cursorShown() const { return cursorShown_; }
     int penX() const { return penX_; }
     int penY() const { return penY_; }
     std::array<Rgb, 4> colours() const;  // how colour numbers 0..3 show in the current mode
@@ -96,6 +100,7 @@ private:
     int palette_ = 1;
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
+    bool cursorShown_ = false;
     int penX_ = 0;
     int penY_ = 0;
     std::uint64_t version_ = 0;

@@ -1,16 +1,19 @@
 // The window's picture layout, its opening size, its pace, its keys and its screenshot names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "hosts/sdl/keyboard_input.h"
 #include "hosts/sdl/pacing.h"
 #include "hosts/sdl/picture_layout.h"
+#include "hosts/sdl/scaler.h"
 #include "hosts/sdl/screenshot.h"
 
 namespace {
@@ -128,9 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{0, false, 1366, 738, {876, 657}},
         // An unknown desktop, and a tiny one.
         SizeCase{0, false, 0, 0, {960, 720}}, SizeCase{0, false, 300, 200, {320, 240}},
-        // --scale N is taken as asked, even beyond the desktop.
-        SizeCase{2, false, 1920, 1050, {640, 480}}, SizeCase{2, true, 1920, 1050, {640, 400}},
-        SizeCase{5, false, 1366, 738, {1600, 1200}}, SizeCase{1, false, 0, 0, {320, 240}}));
+        // --scale N is taken as asked where it fits.
+        SizeCase{2, false, 1920, 1050, {640, 480, 2}}, SizeCase{2, true, 1920, 1050, {640, 400, 2}},
+        SizeCase{4, false, 1920, 1050, {1280, 960, 4}}, SizeCase{1, false, 0, 0, {320, 240, 1}},
+        SizeCase{16, false, 0, 0, {5120, 3840, 16}},
+        // Where it does not, the largest whole scale that does, down to 1.
+        SizeCase{5, false, 1366, 738, {640, 480, 2}}, SizeCase{16, false, 1280, 1024, {960, 720, 3}},
+        SizeCase{16, true, 1280, 1024, {960, 600, 3}}, SizeCase{5, false, 1920, 1080, {1280, 960, 4}},
+        SizeCase{3, false, 300, 200, {320, 240, 1}}));
 
 using hosts::sdl::KeyboardInput;
 using hosts::sdl::KeyPress;
@@ -194,6 +202,25 @@ TEST(KeyboardInput, TextTakesTheShiftOfTheKeyThatTypedIt) {
 
 using hosts::sdl::Pacing;
 using hosts::sdl::SteadyClock;
+TEST(KeyboardInput, HelpStaysUntilTheNextKeyWhichDoesNothingElse) {
+    KeyboardInput input;
+    EXPECT_EQ(input.pressed({.which = Which::f1}), Shortcut::showHelp);
+    // F1 held down, and Ctrl on its way to a shortcut, leave the help in view.
+    EXPECT_EQ(input.pressed({.which = Which::f1, .repeat = true}), std::nullopt);
+    EXPECT_EQ(input.pressed({.which = Which::modifier, .ctrl = true}), std::nullopt);
+    EXPECT_EQ(input.pressed({.which = Which::q, .ctrl = true}), Shortcut::hideHelp);
+    input.typed("q");
+    EXPECT_EQ(input.pressed({.which = Which::f1}), Shortcut::showHelp);
+    EXPECT_EQ(input.pressed({.which = Which::enter}), Shortcut::hideHelp);
+    input.typed("\r");
+    EXPECT_EQ(input.pending.size(), 0U);
+    EXPECT_EQ(input.pressed({.which = Which::q, .ctrl = true}), Shortcut::quit);
+    input.typed("\x11");
+    EXPECT_EQ(input.pressed({.which = Which::q}), std::nullopt);
+    input.typed("q");
+    EXPECT_EQ(kindsOf(input), "q");
+}
+
 using std::chrono::milliseconds;
 
 TEST(Pacing, AnimationKeepsOneStepPerRefreshAndStartsAfreshAfterAPause) {
@@ -244,6 +271,140 @@ TEST(ScreenshotName, StampsTheTimeAndNumbersTakenNames) {
     EXPECT_EQ(hosts::sdl::screenshotName(local, isTaken), "shellduel-20261208-070509.png");
     taken = {"shellduel-20261208-070509.png", "shellduel-20261208-070509-2.png"};
     EXPECT_EQ(hosts::sdl::screenshotName(local, isTaken), "shellduel-20261208-070509-3.png");
+}
+
+}  // namespace
+
+namespace {
+
+using hosts::sdl::Scaler;
+
+// A source whose pixel (x, y) has a colour of its own in every channel.
+std::vector<std::uint32_t> patternSource(int width, int height) {
+    std::vector<std::uint32_t> source(static_cast<std::size_t>(width * height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            source[static_cast<std::size_t>(y * width + x)] =
+                0xFF000000U | static_cast<std::uint32_t>((x * 37) % 256) << 16U |
+                static_cast<std::uint32_t>((y * 53) % 256) << 8U |
+                static_cast<std::uint32_t>((x + y) * 29 % 256);
+        }
+    }
+    return source;
+}
+
+int channel(std::uint32_t colour, int shift) {
+    return static_cast<int>((colour >> static_cast<unsigned>(shift)) & 0xFFU);
+}
+
+TEST(Scaler, WholeFactorsCopyEveryPixelWithoutBlending) {
+    const std::vector<std::uint32_t> source = patternSource(320, 200);
+    Scaler scaler;
+    scaler.prepare(320, 200, 960, 600);
+    const int pitch = 970;  // rows of the window may be longer than the box
+    std::vector<std::uint32_t> box(static_cast<std::size_t>(pitch * 600), 0x12345678U);
+    scaler.scale(source, box.data(), pitch);
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < pitch; ++x) {
+            const std::uint32_t expected =
+                x < 960 ? source[static_cast<std::size_t>((y / 3) * 320 + x / 3)] : 0x12345678U;
+            ASSERT_EQ(box[static_cast<std::size_t>(y * pitch + x)], expected) << x << "," << y;
+        }
+    }
+}
+
+constexpr std::uint32_t kRed = 0xFFFF0000U;
+constexpr std::uint32_t kBlue = 0xFF0000FFU;
+
+// Red and blue stripes one source pixel wide, across (rows) or down (columns).
+std::vector<std::uint32_t> stripes(int width, bool rows) {
+    std::vector<std::uint32_t> source(static_cast<std::size_t>(width * 200));
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < width; ++x) {
+            source[static_cast<std::size_t>(y * width + x)] = ((rows ? y : x) % 2 == 0) ? kRed : kBlue;
+        }
+    }
+    return source;
+}
+
+// Every box line is a copy of the source line under its centre, or, only where two lines meet,
+// one blended line between them; each source line keeps a sharp core of whole copies.
+TEST(Scaler, BlendsOnlyTheOneLineWhereTwoPixelsMeet) {
+    for (const auto& [sourceWidth, boxWidth, boxHeight] :
+         {std::tuple{320, 960, 720}, std::tuple{640, 960, 720}, std::tuple{320, 1440, 1080},
+          std::tuple{320, 1000, 750}, std::tuple{640, 2880, 2160}, std::tuple{320, 2880, 2160}}) {
+        for (const bool rows : {true, false}) {
+            SCOPED_TRACE(std::to_string(sourceWidth) + " into " + std::to_string(boxWidth) + "x" +
+                         std::to_string(boxHeight) + (rows ? " rows" : " columns"));
+            Scaler scaler;
+            scaler.prepare(sourceWidth, 200, boxWidth, boxHeight);
+            std::vector<std::uint32_t> box(static_cast<std::size_t>(boxWidth * boxHeight));
+            scaler.scale(stripes(sourceWidth, rows), box.data(), boxWidth);
+            const int lines = rows ? boxHeight : boxWidth;
+            const int sourceLines = rows ? 200 : sourceWidth;
+            const int factor = (lines + sourceLines - 1) / sourceLines;
+            std::vector<int> core(static_cast<std::size_t>(sourceLines), 0);
+            int lastSharp = -1;  // the source line of the last unblended box line
+            int blendsSince = 0;
+            for (int line = 0; line < lines; ++line) {
+                const std::uint32_t c = box[static_cast<std::size_t>(rows ? line * boxWidth : line)];
+                // Across a line nothing changes.
+                const std::uint32_t end = box[static_cast<std::size_t>(
+                    rows ? line * boxWidth + boxWidth - 1 : (boxHeight - 1) * boxWidth + line)];
+                ASSERT_EQ(c, end) << line;
+                const int under = static_cast<int>((line + 0.5) * sourceLines / lines);
+                if (c == kRed || c == kBlue) {
+                    ASSERT_EQ(c, under % 2 == 0 ? kRed : kBlue) << line;
+                    ASSERT_LE(blendsSince, 1) << line;
+                    if (lastSharp >= 0) {
+                        ASSERT_LE(under - lastSharp, 1) << line;
+                    }
+                    ++core[static_cast<std::size_t>(under)];
+                    lastSharp = under;
+                    blendsSince = 0;
+                } else {
+                    // A blend of red and blue, each channel on its own: no green, red and blue
+                    // sharing the whole.
+                    ASSERT_EQ(channel(c, 8), 0) << line;
+                    ASSERT_NEAR(channel(c, 16) + channel(c, 0), 255, 1) << line;
+                    ++blendsSince;
+                }
+            }
+            for (int source = 0; source < sourceLines; ++source) {
+                ASSERT_GE(core[static_cast<std::size_t>(source)], factor - 2) << "source line " << source;
+            }
+        }
+    }
+}
+
+// After a change to some source rows, only the box rows that show them are written, and the
+// picture is the same as one scaled whole.
+TEST(Scaler, RescalesOnlyTheRowsOfAChange) {
+    std::vector<std::uint32_t> source = patternSource(320, 200);
+    Scaler scaler;
+    scaler.prepare(320, 200, 960, 720);
+    std::vector<std::uint32_t> box(static_cast<std::size_t>(960 * 720));
+    scaler.scale(source, box.data(), 960);
+    for (int x = 0; x < 320; ++x) {
+        source[static_cast<std::size_t>(100 * 320 + x)] = kRed;
+        source[static_cast<std::size_t>(101 * 320 + x)] = kBlue;
+    }
+    std::vector<std::uint32_t> partly = box;
+    std::vector<std::uint32_t> marked(box.size(), 0x01020304U);
+    const Scaler::Rows written = scaler.scaleRows(source, partly.data(), 960, 100, 101);
+    scaler.scaleRows(source, marked.data(), 960, 100, 101);
+    std::vector<std::uint32_t> whole(box.size());
+    scaler.scale(source, whole.data(), 960);
+    EXPECT_EQ(partly, whole);
+    // Rows 100 and 101 show at box rows 360 to 367, with the blends into rows 99 and 102.
+    EXPECT_LE(written.begin, 360);
+    EXPECT_GE(written.begin, 358);
+    EXPECT_GE(written.end, 367);
+    EXPECT_LE(written.end, 369);
+    for (int y = 0; y < 720; ++y) {
+        const bool inside = y >= written.begin && y < written.end;
+        EXPECT_EQ(marked[static_cast<std::size_t>(y * 960)] != 0x01020304U, inside) << y;
+    }
 }
 
 }  // namespace

@@ -122,9 +122,19 @@ def close_colour(a, b):
     return all(abs(p - q) <= 2 for p, q in zip(a, b))
 
 
+CURSOR_LINES = (6, 7)  # the blinking cursor is the two lowest lines of its cell
+
+
 def mismatches(samples, reference):
-    return sum(1 for y in range(200) for x in range(reference.width)
-               if not close_colour(samples[y][x], reference.at(x, y)))
+    """Pixels that differ, not counting the blinking cursor: a difference wholly within the lowest
+    two lines of one cell, all in one colour."""
+    differing = [(x, y) for y in range(200) for x in range(reference.width)
+                 if not close_colour(samples[y][x], reference.at(x, y))]
+    cells = {(x // 8, y // 8) for x, y in differing}
+    if (len(cells) == 1 and all(y % 8 in CURSOR_LINES for _, y in differing)
+            and len({samples[y][x] for x, y in differing}) == 1):
+        return 0
+    return len(differing)
 
 
 # ---- text on the screen ---------------------------------------------------------------------
@@ -309,7 +319,7 @@ def cpu_seconds(stat_path):
 
 
 def desktop_environment(display):
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_RENDER_DRIVER="software")
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
     if "ASAN_OPTIONS" in env:
         # The desktop libraries SDL loads (D-Bus, X input methods) keep allocations past the end of
         # the program, some in libraries already unloaded; memory errors are still fatal.
@@ -389,9 +399,39 @@ def screen_in_window(game, screen_width, find_box=False):
     return box, sample_screen(picture, box, screen_width)
 
 
-def cells_blank(samples, row, column, count):
+def cells_blank(samples, row, column, count, lines=range(8)):
     return all(close_colour(samples[row * 8 + y][(column + i) * 8 + x], BLACK)
-               for i in range(count) for y in range(8) for x in range(8))
+               for i in range(count) for y in lines for x in range(8))
+
+
+def cursor_state(samples, row, column, ink, paper):
+    """True when the cell shows the lit cursor, False when it is blank, None for anything else."""
+    lines = [[samples[row * 8 + y][column * 8 + x] for x in range(8)] for y in range(8)]
+    if not all(close_colour(c, paper) for y in range(6) for c in lines[y]):
+        return None
+    cursor = [c for y in CURSOR_LINES for c in lines[y]]
+    if all(close_colour(c, ink) for c in cursor):
+        return True
+    if all(close_colour(c, paper) for c in cursor):
+        return False
+    return None
+
+
+def check_cursor_blinks(game, screen_width, row, column, ink, paper, where):
+    """The cursor in the cell blinks: lit and dark pictures both within a second, nothing else."""
+    seen = []
+    deadline = time.monotonic() + 1.5
+    while time.monotonic() < deadline and not (True in seen and False in seen):
+        seen.append(cursor_state(screen_in_window(game, screen_width)[1], row, column, ink, paper))
+    check(None not in seen, "the cursor's cell %s shows something else: %s" % (where, seen))
+    check(True in seen and False in seen, "the cursor %s does not blink: %s" % (where, seen))
+
+
+def no_graphics_library(pid):
+    with open("/proc/%d/maps" % pid) as f:
+        libraries = {line.split()[-1] for line in f if ".so" in line}
+    return sorted(name for name in libraries
+                  if any(part in os.path.basename(name) for part in ("libGL", "libEGL", "LLVM", "_dri")))
 
 
 def frame_in(width, height):
@@ -422,22 +462,30 @@ def typing_and_battle(binary, display, folder, glyphs):
         def shows(text, ink):
             return find_text(screen_in_window(game, 320)[1], glyphs, text, ink)
 
-        wait_for("the first question", lambda: shows("A 0=", LIGHT_GREY))
+        question = "A 0=MONOCROME  1=COLOR"
+        wait_for("the first question", lambda: shows(question, LIGHT_GREY))
+        check(no_graphics_library(game.process.pid) == [],
+              "the window loaded %s" % no_graphics_library(game.process.pid))
+        # The cursor blinks where the answer will go.
+        check_cursor_blinks(game, 320, 0, len(question), LIGHT_GREY, BLACK, "at the first question")
         check(shows(typed, LIGHT_GREY) is None, "the typed text is there before it was typed")
         # Caps Lock is on in the game: a plain letter types a capital, Shift a small one. The Caps Lock
         # key switches the game's Caps Lock although the desktop's own turns on with it.
         game.type("12,3a")
         game.key("shift+b", "Caps_Lock", "c", "Caps_Lock")
-        # Shortcuts type nothing.
-        game.key("ctrl+m", "F12")
+        # Shortcuts type nothing; each says what it did over the picture for about two seconds.
+        game.key("ctrl+m")
+        wait_for("the note of Ctrl+M", lambda: shows("SOUND OFF", BLACK))
+        game.key("F12")
+        wait_for("the note of F12", lambda: shows("SAVED shellduel-", BLACK))
+        noted = time.monotonic()
         row, column = wait_for("the typed text", lambda: shows(typed, LIGHT_GREY))
-        time.sleep(0.3)
+        time.sleep(max(0.0, noted + 1.5 - time.monotonic()))
+        check(shows("SAVED shellduel-", BLACK), "the note of F12 went before its time")
+        wait_for("the note of F12 to go", lambda: not shows("SAVED shellduel-", BLACK), timeout=1.5)
         typed_screen = screen_in_window(game, 320)[1]
-        check(cells_blank(typed_screen, row, column + len(typed), 3), "something was typed after the text")
-        # Backspace erases every typed character.
-        game.key(*["BackSpace"] * len(typed))
-        wait_for("the typed text to go",
-                 lambda: cells_blank(screen_in_window(game, 320)[1], row, column, len(typed)))
+        check(cells_blank(typed_screen, row, column + len(typed), 1, lines=range(6)) and
+              cells_blank(typed_screen, row, column + len(typed) + 1, 3), "something was typed after the text")
 
         stderr = game.stderr()
         check("sound off" in stderr, "Ctrl+M did not switch the sound off: " + stderr)
@@ -447,6 +495,19 @@ def typing_and_battle(binary, display, folder, glyphs):
         saved = convert_to_picture(["convert", os.path.join(folder, shots[0]), "-depth", "8", "ppm:-"])
         check((saved.width, saved.height) == (320, 200), "the screenshot is %dx%d" % (saved.width, saved.height))
         check(mismatches(typed_screen, saved) == 0, "the screenshot differs from the window")
+
+        # Backspace erases every typed character.
+        game.key(*["BackSpace"] * len(typed))
+        wait_for("the typed text to go",
+                 lambda: cells_blank(screen_in_window(game, 320)[1], row, column, len(typed), lines=range(6)))
+        # F1 shows the window's keys until the next key, which types nothing.
+        game.key("F1")
+        wait_for("the keys of the window", lambda: shows("F12             SAVE A PICTURE", BLACK))
+        game.key("7")
+        wait_for("the keys of the window to go", lambda: not shows("KEYS OF THE WINDOW", BLACK))
+        time.sleep(0.2)
+        check(cells_blank(screen_in_window(game, 320)[1], row, column, 1, lines=range(6)),
+              "the key that hid the keys of the window was typed")
 
         # Answer the questions as the headless run did: the battle must look exactly alike.
         # Letters are typed in lower case: the game's Caps Lock makes them capitals.
@@ -471,9 +532,11 @@ def typing_and_battle(binary, display, folder, glyphs):
         check(all(any(close_colour(c, p) for p in (BLUE, CYAN, MAGENTA, WHITE)) for c in colours),
               "colours outside the palette: %s" % sorted(colours))
 
-        # The typed answer to the first shot shows in white on the battlefield.
+        # The typed answer to the first shot shows in white on the battlefield, the cursor after it.
         game.type("45,6")
-        wait_for("the typed shot", lambda: find_text(screen_in_window(game, 320)[1], glyphs, "45,6", WHITE))
+        shot_row, shot_column = wait_for("the typed shot",
+                                         lambda: find_text(screen_in_window(game, 320)[1], glyphs, "45,6", WHITE))
+        check_cursor_blinks(game, 320, shot_row, shot_column + 4, WHITE, BLUE, "at the panel")
 
         # Waiting at a prompt costs next to nothing: the game's thread sleeps in its wait for events,
         # and the whole program, sound thread included, stays below 2% of a core. A sanitizer build
@@ -529,17 +592,36 @@ def typing_and_battle(binary, display, folder, glyphs):
         game.kill()
 
 
-def interrupt(binary, display, folder):
+def interrupt(binary, display, folder, glyphs):
     # The window's options decide its first size; Ctrl+C in the terminal ends each run at once.
+    # A scale too large for the desktop (1280x1024 less the room for a frame) opens the largest
+    # that fits, saying so.
     for options, size in ((["--scale", "2"], (640, 480)), (["--scale", "2", "--no-aspect"], (640, 400)),
-                          (["--no-aspect"], (960, 600)), ([], WINDOW_SIZE)):
+                          (["--no-aspect"], (960, 600)), (["--scale", "16"], (960, 720))):
         game = Game(binary, display, folder, *options)
         try:
             check(window_size(display, game.window) == size,
                   "%s opened %s, expected %s" % (options, window_size(display, game.window), size))
             interrupt_game(game)
+            lines = game.stderr().splitlines()
+            if "16" in options:
+                check(len(lines) == 1 and "scale 3" in lines[0], "--scale 16 said: %s" % lines)
+            else:
+                check(lines == [], "%s said: %s" % (options, lines))
         finally:
             game.kill()
+    # Ctrl+Q ends the game as closing the window does; SDL's renderer shows the same picture.
+    game = Game(binary, display, folder, "--renderer", "accelerated")
+    try:
+        check(window_size(display, game.window) == WINDOW_SIZE, "the accelerated renderer's window is %s" %
+              (window_size(display, game.window),))
+        wait_for("the first question with the accelerated renderer",
+                 lambda: find_text(screen_in_window(game, 320)[1], glyphs, "A 0=MONOCROME  1=COLOR", LIGHT_GREY))
+        game.key("ctrl+q")
+        status = game.ended(WM_DELETE_TIMEOUT)
+        check(status == 0, "Ctrl+Q gave status %s: %s" % (status, game.stderr()))
+    finally:
+        game.kill()
     # Without a sound device the game runs on silently after one warning.
     game = Game(binary, display, folder, audio="none-such")
     try:
@@ -620,7 +702,7 @@ def main():
         with tempfile.TemporaryDirectory() as folder:
             no_display(binary, folder)
             typing_and_battle(binary, display, folder, glyphs)
-            interrupt(binary, display, folder)
+            interrupt(binary, display, folder, glyphs)
             refusal(binary, display, folder, glyphs)
             failed_picture(binary, display, folder)
     except Failure as failure:

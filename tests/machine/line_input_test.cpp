@@ -202,3 +202,46 @@ TEST_F(LineInputTest, EndOfTheProgramGivesEmptyFieldsAtOnce) {
 
 }  // namespace
 }  // namespace machine
+
+namespace machine {
+namespace {
+
+// Notes where the screen shows its cursor each time a key is waited for.
+class CursorWatchingHost : public testing::ScriptedHost {
+public:
+    struct Seen {
+        bool shown;
+        int row;
+        int column;
+    };
+    std::vector<Seen> seen;
+
+    std::optional<Key> waitKey(const Screen& screen) override {
+        seen.push_back({screen.cursorShown(), screen.cursorRow(), screen.cursorColumn()});
+        return ScriptedHost::waitKey(screen);
+    }
+};
+
+TEST(LineInputCursor, ShowsWhileALineIsTypedAndGoesWithIt) {
+    CursorWatchingHost host;
+    Machine machine{host};
+    machine.screen.locate(2, 3);
+    host.type("4").press(Key::Kind::backspace).line("5");
+    host.type("x");
+    const Answer answer = inputFields(machine, "AB", 1, FieldKind::text);
+    EXPECT_EQ(answer.text(0), "5");
+    EXPECT_FALSE(machine.screen.cursorShown());
+    // A key waited for outside a line shows no cursor.
+    static_cast<void>(machine.waitKey());
+    ASSERT_EQ(host.seen.size(), 5U);
+    const int columns[] = {5, 6, 5, 6};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(host.seen[i].shown) << i;
+        EXPECT_EQ(host.seen[i].row, 2) << i;
+        EXPECT_EQ(host.seen[i].column, columns[i]) << i;
+    }
+    EXPECT_FALSE(host.seen[4].shown);
+}
+
+}  // namespace
+}  // namespace machine

@@ -9,6 +9,18 @@ std::optional<Shortcut> KeyboardInput::pressed(const KeyPress& press) {
     using Which = KeyPress::Which;
     swallowText_ = false;
     typingShift_ = press.shift;
+    if (press.which == Which::modifier) {
+        return std::nullopt;
+    }
+    if (help_) {
+        // The key that hides the help does nothing else; a key still held from before neither.
+        swallowText_ = true;
+        if (press.repeat) {
+            return std::nullopt;
+        }
+        help_ = false;
+        return Shortcut::hideHelp;
+    }
     std::optional<Shortcut> shortcut;
     if ((press.which == Which::enter && press.alt) || press.which == Which::f11) {
         swallowText_ = true;
@@ -18,6 +30,12 @@ std::optional<Shortcut> KeyboardInput::pressed(const KeyPress& press) {
     } else if (press.which == Which::m && press.ctrl) {
         swallowText_ = true;
         shortcut = Shortcut::mute;
+    } else if (press.which == Which::q && press.ctrl) {
+        swallowText_ = true;
+        shortcut = Shortcut::quit;
+    } else if (press.which == Which::f1) {
+        help_ = !press.repeat;
+        shortcut = Shortcut::showHelp;
     } else if (press.which == Which::backspace) {
         pending.push_back({machine::Key::Kind::backspace});
     } else if (press.which == Which::enter && !press.repeat) {

@@ -11,7 +11,7 @@ namespace hosts::sdl {
 
 // A key going down on the desktop's keyboard, as far as the game tells keys apart.
 struct KeyPress {
-    enum class Which { enter, backspace, capsLock, f11, f12, m, other };
+    enum class Which { enter, backspace, capsLock, f1, f11, f12, m, q, modifier, other };
     Which which = Which::other;
     bool alt = false;
     bool ctrl = false;
@@ -19,9 +19,10 @@ struct KeyPress {
     bool repeat = false;  // the platform took it for a key held down
 };
 
-enum class Shortcut { fullscreen, screenshot, mute };
+enum class Shortcut { fullscreen, screenshot, mute, quit, showHelp, hideHelp };
 
-// Alt+Enter and F11 switch fullscreen, F12 saves a screenshot, Ctrl+M switches the sound; a held
+// Alt+Enter and F11 switch fullscreen, F12 saves a screenshot, Ctrl+M switches the sound, Ctrl+Q
+// ends the game, F1 shows these keys until the next key, which does nothing else; a held
 // shortcut key acts once. Backspace, Enter, Caps Lock and typed text become the machine's keys.
 class KeyboardInput {
 public:
@@ -33,6 +34,7 @@ public:
     std::deque<machine::Key> pending;
 
 private:
+    bool help_ = false;
     bool swallowText_ = false;  // a shortcut's key was pressed: the text it may type is not typed
     // Shift as it was when the last key went down: the text it typed follows it, and by the time
     // that text is handled, Shift may long be up again.

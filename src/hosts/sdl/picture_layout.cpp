@@ -51,17 +51,25 @@ PictureLayout layoutPicture(int outputWidth, int outputHeight, int screenWidth, 
 
 WindowSize initialWindowSize(int scale, bool squarePixels, int desktopWidth, int desktopHeight) {
     const Shape shape = frameShape(squarePixels);
-    int width = kDefaultWidth;
+    const bool desktopKnown = desktopWidth > 0 && desktopHeight > 0;
+    const int roomAcross = desktopWidth - kFrameMargin;
+    const int roomDown = desktopHeight - kFrameMargin;
     if (scale > 0) {
-        width = scale * machine::kGraphicsWidth;
-    } else if (desktopWidth > 0 && desktopHeight > 0) {
-        const int roomAcross = desktopWidth - kFrameMargin;
-        const int roomDown = desktopHeight - kFrameMargin;
+        const int down = machine::kGraphicsWidth * shape.down / shape.across;
+        if (desktopKnown) {
+            while (scale > 1 && (scale * machine::kGraphicsWidth > roomAcross || scale * down > roomDown)) {
+                --scale;
+            }
+        }
+        return {scale * machine::kGraphicsWidth, scale * down, scale};
+    }
+    int width = kDefaultWidth;
+    if (desktopKnown) {
         width = std::min({width, roomAcross, roomDown * shape.across / shape.down});
         // Keep the width a multiple of the shape so the height comes out whole.
         width = std::max(kMinimumWidth, width / shape.across * shape.across);
     }
-    return {width, width * shape.down / shape.across};
+    return {width, width * shape.down / shape.across, 0};
 }
 
 }  // namespace hosts::sdl

@@ -29,12 +29,14 @@ PictureLayout layoutPicture(int outputWidth, int outputHeight, int screenWidth, 
 struct WindowSize {
     int width = 0;
     int height = 0;
+    int scale = 0;  // the whole scale taken for a scale asked for; 0 otherwise
     friend bool operator==(const WindowSize&, const WindowSize&) = default;
 };
 
-// With scale N: N × 320 by N × 240 (N × 200 with square pixels). With scale 0: 960 wide where that
-// fits the desktop's usable area (a margin left for the window's frame), smaller where not, never
-// below 320 wide; an unknown desktop (0 × 0) gives the 960-wide size.
+// With scale N: N × 320 by N × 240 (N × 200 with square pixels), or the largest whole scale
+// from 1 up that fits the desktop's usable area (a margin left for the window's frame) where N
+// does not. With scale 0: 960 wide where that fits the desktop, smaller where not, never below
+// 320 wide. An unknown desktop (0 × 0) takes the scale as asked, or the 960-wide size.
 WindowSize initialWindowSize(int scale, bool squarePixels, int desktopWidth, int desktopHeight);
 
 }  // namespace hosts::sdl

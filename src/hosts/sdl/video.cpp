@@ -1,4 +1,4 @@
-// The window and how the emulated screen is shown in it.
+// The window: its size, fullscreen, and the presenter that shows the screen in it.
 #include "hosts/sdl/video.h"
 
 #include <algorithm>
@@ -7,12 +7,17 @@
 #include <string_view>
 
 #include "hosts/sdl/picture_layout.h"
-#include "machine/frame.h"
+#include "machine/screen.h"
 
 namespace hosts::sdl {
 namespace {
 
 constexpr int kDefaultRefreshRate = 60;
+
+std::chrono::steady_clock::duration periodOf(int refreshRate) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / refreshRate));
+}
 
 }  // namespace
 
@@ -25,15 +30,7 @@ std::unique_ptr<Video> Video::open(const WindowSettings& settings, std::string& 
 }
 
 Video::~Video() {
-    if (sharp_ != nullptr) {
-        SDL_DestroyTexture(sharp_);
-    }
-    if (frame_ != nullptr) {
-        SDL_DestroyTexture(frame_);
-    }
-    if (renderer_ != nullptr) {
-        SDL_DestroyRenderer(renderer_);
-    }
+    presenter_.reset();
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
     }
@@ -44,8 +41,7 @@ bool Video::openWindow(std::string& error) {
         error = "no display to open a window on (" + what + "); run with --headless to play without one";
         return false;
     };
-    refreshPeriod_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / kDefaultRefreshRate));
+    refreshPeriod_ = periodOf(kDefaultRefreshRate);
     if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
         // Only drivers that show a window: SDL would otherwise fall back to drawing off screen,
         // where nobody sees the game. Wayland is only tried where a session could have it, so its
@@ -55,10 +51,12 @@ bool Video::openWindow(std::string& error) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, waylandPossible ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
     }
     const char* renderDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (renderDriver != nullptr && std::string_view(renderDriver) == "software" &&
+    const bool softwareRenderer = renderDriver != nullptr && std::string_view(renderDriver) == "software";
+    if ((!settings_.accelerated || softwareRenderer) &&
         SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr) {
-        // A software picture goes to the window as it is: otherwise SDL loads the whole OpenGL
-        // stack once just to show it, which costs the game several times its own memory.
+        // A picture made without the graphics card goes to the window as it is: otherwise SDL
+        // loads the whole OpenGL stack once just to show it, which costs the game several times
+        // its own memory and start-up time.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -69,6 +67,10 @@ bool Video::openWindow(std::string& error) {
         desktop = {};
     }
     const WindowSize size = initialWindowSize(settings_.scale, settings_.squarePixels, desktop.w, desktop.h);
+    if (size.scale != settings_.scale) {
+        std::cerr << "shellduel: --scale " << settings_.scale << " is larger than the desktop (" << desktop.w
+                  << "x" << desktop.h << "); the window opens at scale " << size.scale << '\n';
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings_.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -80,90 +82,57 @@ bool Video::openWindow(std::string& error) {
     }
     SDL_SetWindowMinimumSize(window_, machine::kGraphicsWidth / 2, machine::kScreenHeight / 2);
 
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer_ == nullptr) {
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    std::string why;
+    presenter_ =
+        settings_.accelerated ? openRendererPresenter(window_, why) : openSurfacePresenter(window_, why);
+    if (!presenter_) {
+        return fail(why);
     }
-    if (renderer_ == nullptr) {
-        return fail(SDL_GetError());
-    }
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        maxTextureWidth_ = info.max_texture_width;
-        maxTextureHeight_ = info.max_texture_height;
-    }
+    SDL_SetWindowMaximumSize(window_, presenter_->largestWidth(), presenter_->largestHeight());
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
         mode.refresh_rate > 0) {
-        refreshPeriod_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(1.0 / mode.refresh_rate));
+        refreshPeriod_ = periodOf(mode.refresh_rate);
     }
-
-    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               machine::kMaxScreenWidth, machine::kScreenHeight);
-    if (frame_ == nullptr) {
-        return fail(SDL_GetError());
-    }
-    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
     return true;
 }
 
-bool Video::prepareSharp(int width, int height) {
-    if (maxTextureWidth_ > 0) {
-        width = std::min(width, maxTextureWidth_);
-    }
-    if (maxTextureHeight_ > 0) {
-        height = std::min(height, maxTextureHeight_);
-    }
-    if (sharp_ != nullptr && width == sharpWidth_ && height == sharpHeight_) {
-        return true;
-    }
-    if (sharp_ != nullptr) {
-        SDL_DestroyTexture(sharp_);
-    }
-    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (sharp_ == nullptr) {
-        sharpWidth_ = 0;
-        sharpHeight_ = 0;
+bool Video::keepPresentable() {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+    if (width <= presenter_->largestWidth() && height <= presenter_->largestHeight()) {
         return false;
     }
-    SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
-    sharpWidth_ = width;
-    sharpHeight_ = height;
+    // A window manager keeps to the largest size the window asked for; a program that resizes
+    // the window itself need not, so the window is sized back.
+    int asked = 0;
+    int askedDown = 0;
+    SDL_GetWindowSize(window_, &asked, &askedDown);
+    const double across = static_cast<double>(presenter_->largestWidth()) / width;
+    const double down = static_cast<double>(presenter_->largestHeight()) / height;
+    SDL_SetWindowSize(window_, std::min(asked, static_cast<int>(asked * across)),
+                      std::min(askedDown, static_cast<int>(askedDown * down)));
     return true;
 }
 
-void Video::present(const machine::Screen& screen) {
-    const int width = screen.width();
-    machine::renderFrame(screen, pixels_);
-    const SDL_Rect source{0, 0, width, machine::kScreenHeight};
-    SDL_UpdateTexture(frame_, &source, pixels_.data(), width * static_cast<int>(sizeof(std::uint32_t)));
-
+void Video::present(std::span<const std::uint32_t> frame, int width, bool whole) {
     int outputWidth = 0;
     int outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    const PictureLayout layout = layoutPicture(outputWidth, outputHeight, width, settings_.squarePixels);
-    const SDL_Rect box{layout.box.x, layout.box.y, layout.box.width, layout.box.height};
+    SDL_GetWindowSizeInPixels(window_, &outputWidth, &outputHeight);
+    if (outputWidth > presenter_->largestWidth() || outputHeight > presenter_->largestHeight()) {
+        // Not yet sized back: nothing is drawn into a window too large to present.
+        return;
+    }
+    presenter_->present(frame, width, settings_.squarePixels, whole);
+}
 
-    const bool sharpReady =
-        layout.box.width > 0 && prepareSharp(width * layout.scaleX, machine::kScreenHeight * layout.scaleY);
-    if (sharpReady) {
-        SDL_SetRenderTarget(renderer_, sharp_);
-        SDL_RenderCopy(renderer_, frame_, &source, nullptr);
-    }
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-    SDL_RenderClear(renderer_);
-    if (layout.box.width > 0) {
-        SDL_RenderCopy(renderer_, sharpReady ? sharp_ : frame_, sharpReady ? nullptr : &source, &box);
-    }
-    SDL_RenderPresent(renderer_);
+bool Video::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void Video::toggleFullscreen() {
-    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         std::cerr << "shellduel: cannot switch fullscreen (" << SDL_GetError() << ")\n";
     }
 }

@@ -1,4 +1,4 @@
-// The window and how the emulated screen is shown in it.
+// The window: its size, fullscreen, and the presenter that shows the screen in it.
 #pragma once
 
 #include <SDL.h>
@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
-#include <vector>
 
+#include "hosts/sdl/presenter.h"
 #include "hosts/sdl/window_settings.h"
-#include "machine/screen.h"
 
 namespace hosts::sdl {
 
@@ -23,31 +23,26 @@ public:
     Video& operator=(const Video&) = delete;
 
     // Whether presenting waits for the display's refresh, and how long one refresh lasts.
-    bool vsync() const { return vsync_; }
+    bool vsync() const { return presenter_->vsync(); }
     std::chrono::steady_clock::duration refreshPeriod() const { return refreshPeriod_; }
 
-    // The screen, in the largest frame of the monitor's shape that fits the window.
-    void present(const machine::Screen& screen);
+    // The frame (0xFFRRGGBB, `width` × 200) in the largest frame of the monitor's shape that fits
+    // the window; `whole` after the window lost its picture, otherwise only changes are sent.
+    void present(std::span<const std::uint32_t> frame, int width, bool whole);
     void toggleFullscreen();
+    bool fullscreen() const;
+    // After the window changed size: a window grown past what can be presented is brought back.
+    // True when it was.
+    bool keepPresentable();
 
 private:
     explicit Video(const WindowSettings& settings) : settings_(settings) {}
     bool openWindow(std::string& error);
-    bool prepareSharp(int width, int height);
 
     WindowSettings settings_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* frame_ = nullptr;  // the screen at its own size; a 320-wide screen uses the left half
-    SDL_Texture* sharp_ = nullptr;  // the whole-factor copy, smoothed into the box
-    int sharpWidth_ = 0;
-    int sharpHeight_ = 0;
-    int maxTextureWidth_ = 0;  // 0: no limit
-    int maxTextureHeight_ = 0;
-    bool vsync_ = false;
-    std::chrono::steady_clock::duration refreshPeriod_;
-    std::vector<std::uint32_t> pixels_ =
-        std::vector<std::uint32_t>(machine::kMaxScreenWidth * machine::kScreenHeight);
+    std::unique_ptr<Presenter> presenter_;
+    std::chrono::steady_clock::duration refreshPeriod_{};
 };
 
 }  // namespace hosts::sdl

@@ -10,9 +10,11 @@
 
 #include "hosts/sdl/audio.h"
 #include "hosts/sdl/keyboard_input.h"
+#include "hosts/sdl/overlay.h"
 #include "hosts/sdl/pacing.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/video.h"
+#include "machine/frame.h"
 #include "machine/screen.h"
 
 namespace hosts::sdl {
@@ -43,6 +45,9 @@ KeyPress keyPressOf(const SDL_KeyboardEvent& event) {
         case SDLK_CAPSLOCK:
             which = Which::capsLock;
             break;
+        case SDLK_F1:
+            which = Which::f1;
+            break;
         case SDLK_F11:
             which = Which::f11;
             break;
@@ -51,6 +56,20 @@ KeyPress keyPressOf(const SDL_KeyboardEvent& event) {
             break;
         case SDLK_m:
             which = Which::m;
+            break;
+        case SDLK_q:
+            which = Which::q;
+            break;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+            which = Which::modifier;
             break;
         default:
             break;
@@ -63,6 +82,22 @@ KeyPress keyPressOf(const SDL_KeyboardEvent& event) {
                     .repeat = event.repeat != 0};
 }
 
+// What the overlay showed in the last picture; another look needs a new picture.
+struct OverlayLook {
+    bool cursorLit = false;
+    int cursorRow = 0;
+    int cursorColumn = 0;
+    bool note = false;
+    int noteNumber = 0;
+    bool help = false;
+    friend bool operator==(const OverlayLook&, const OverlayLook&) = default;
+};
+
+std::uint32_t argbOf(const machine::Rgb& colour) {
+    return 0xFF000000U | (std::uint32_t{colour.r} << 16U) | (std::uint32_t{colour.g} << 8U) |
+           std::uint32_t{colour.b};
+}
+
 }  // namespace
 
 struct WindowHost::Impl {
@@ -72,28 +107,65 @@ struct WindowHost::Impl {
     std::optional<Audio> audio;
     std::optional<Pacing> pacing;
     KeyboardInput keyboard;
+    Overlay overlay;
     bool quit = false;
+    std::vector<std::uint32_t> frame =
+        std::vector<std::uint32_t>(machine::kMaxScreenWidth * machine::kScreenHeight);
 
     bool shownOnce = false;
     std::uint64_t shownVersion = 0;
+    OverlayLook shownLook;
+    bool cursorWasShown = false;
+    int noteNumber = 0;       // counts the notes, so that a note replacing one is shown
     bool needsRedraw = true;  // the window lost its picture (exposed, resized, fullscreen switched)
     SteadyClock::time_point lastPoll{};
 
-    bool changed(const machine::Screen& screen) const {
-        return needsRedraw || !shownOnce || screen.version() != shownVersion;
+    OverlayLook look(const machine::Screen& screen, SteadyClock::time_point now) {
+        if (screen.cursorShown() && !cursorWasShown) {
+            // A new line starts with the cursor lit.
+            overlay.startBlinking(now);
+        }
+        cursorWasShown = screen.cursorShown();
+        const bool lit = screen.cursorShown() && overlay.cursorLit(now);
+        return OverlayLook{.cursorLit = lit,
+                           .cursorRow = lit ? screen.cursorRow() : 0,
+                           .cursorColumn = lit ? screen.cursorColumn() : 0,
+                           .note = overlay.noteShown(now),
+                           .noteNumber = noteNumber,
+                           .help = overlay.helpShown()};
+    }
+    bool changed(const machine::Screen& screen, SteadyClock::time_point now) {
+        return needsRedraw || !shownOnce || screen.version() != shownVersion ||
+               look(screen, now) != shownLook;
     }
     void present(const machine::Screen& screen);
+    void note(std::string text);
     void handle(const SDL_Event& event, const machine::Screen& screen);
     void pollEvents(const machine::Screen& screen);
     void act(Shortcut shortcut, const machine::Screen& screen);
 };
 
 void WindowHost::Impl::present(const machine::Screen& screen) {
-    video->present(screen);
+    const SteadyClock::time_point now = SteadyClock::now();
+    const OverlayLook shown = look(screen, now);
+    const int width = screen.width();
+    machine::renderFrame(screen, frame);
+    const std::span<std::uint32_t> picture(frame.data(),
+                                           static_cast<std::size_t>(width) * machine::kScreenHeight);
+    const CursorSpot cursor{screen.cursorRow(), screen.cursorColumn(), argbOf(screen.colours()[3])};
+    overlay.draw(picture, width, shown.cursorLit ? &cursor : nullptr, now);
+    video->present(picture, width, needsRedraw);
     shownOnce = true;
     shownVersion = screen.version();
+    shownLook = shown;
     needsRedraw = false;
-    pacing->presented(SteadyClock::now());
+    pacing->presented(now);
+}
+
+void WindowHost::Impl::note(std::string text) {
+    const SteadyClock::time_point now = SteadyClock::now();
+    overlay.note(std::move(text), now);
+    ++noteNumber;
 }
 
 void WindowHost::Impl::handle(const SDL_Event& event, const machine::Screen& screen) {
@@ -102,6 +174,9 @@ void WindowHost::Impl::handle(const SDL_Event& event, const machine::Screen& scr
             quit = true;
             break;
         case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                video->keepPresentable();
+            }
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 event.window.event == SDL_WINDOWEVENT_RESTORED ||
@@ -131,20 +206,36 @@ void WindowHost::Impl::act(Shortcut shortcut, const machine::Screen& screen) {
         case Shortcut::fullscreen:
             video->toggleFullscreen();
             needsRedraw = true;
+            note(video->fullscreen() ? "FULLSCREEN: F11 OR ALT+ENTER LEAVES"
+                                     : "WINDOW: F11 OR ALT+ENTER FOR FULLSCREEN");
             break;
         case Shortcut::screenshot: {
             bool saved = false;
             const std::filesystem::path path = saveScreenshot(screen, saved);
             if (saved) {
                 std::cerr << "shellduel: screenshot saved to " << path.string() << '\n';
+                note("SAVED " + path.filename().string());
             } else {
                 std::cerr << "shellduel: cannot write the screenshot " << path.string() << '\n';
                 pictureFailed = true;
+                note("CANNOT SAVE " + path.filename().string());
             }
             break;
         }
-        case Shortcut::mute:
-            std::cerr << (audio->toggleMute() ? "shellduel: sound off\n" : "shellduel: sound on\n");
+        case Shortcut::mute: {
+            const bool off = audio->toggleMute();
+            std::cerr << (off ? "shellduel: sound off\n" : "shellduel: sound on\n");
+            note(off ? "SOUND OFF (CTRL+M)" : "SOUND ON (CTRL+M)");
+            break;
+        }
+        case Shortcut::quit:
+            quit = true;
+            break;
+        case Shortcut::showHelp:
+            overlay.showHelp();
+            break;
+        case Shortcut::hideHelp:
+            overlay.hideHelp();
             break;
     }
 }
@@ -189,17 +280,24 @@ std::optional<machine::Key> WindowHost::waitKey(const machine::Screen& screen) {
             return key;
         }
         // A changed picture is shown at once unless one was shown less than a refresh ago; then
-        // the wait for events lasts only until it is due.
-        int timeout = kIdleWakeMilliseconds;
-        if (impl.changed(screen)) {
-            const SteadyClock::duration due = impl.pacing->untilPictureDue(SteadyClock::now());
+        // the wait for events lasts only until it is due. A blinking cursor or a note running out
+        // changes the picture on its own.
+        const SteadyClock::time_point now = SteadyClock::now();
+        SteadyClock::duration wait = std::chrono::milliseconds(kIdleWakeMilliseconds);
+        if (impl.changed(screen, now)) {
+            const SteadyClock::duration due = impl.pacing->untilPictureDue(now);
             if (due == SteadyClock::duration::zero()) {
                 impl.present(screen);
             } else {
-                timeout = std::max(
-                    1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(due).count()));
+                wait = due;
             }
         }
+        const OverlayClock::time_point next = impl.overlay.nextChange(now, screen.cursorShown());
+        if (next != OverlayClock::time_point::max()) {
+            wait = std::min(wait, std::max(SteadyClock::duration::zero(), next - now));
+        }
+        const int timeout =
+            std::max(1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, timeout) != 0) {
             impl.handle(event, screen);
@@ -214,7 +312,7 @@ bool WindowHost::animationFrame(const machine::Screen& screen) {
         return false;
     }
     const SteadyClock::time_point now = SteadyClock::now();
-    if (!impl.changed(screen)) {
+    if (!impl.changed(screen, now)) {
         // Nothing to show: no wait, only a look for a closed window now and then.
         if (now - impl.lastPoll >= kUnchangedPollInterval) {
             impl.pollEvents(screen);

@@ -8,6 +8,9 @@ struct WindowSettings {
     bool fullscreen = false;
     bool squarePixels = false;  // 8:5 frame instead of the 4:3 monitor
     bool mute = false;
+    // SDL's renderer (OpenGL or whatever SDL picks) instead of the game's own scaling into the
+    // window's pixels, which needs no graphics library.
+    bool accelerated = false;
 };
 
 }  // namespace hosts::sdl
