@@ -200,6 +200,17 @@ TEST(KeyboardInput, TextTakesTheShiftOfTheKeyThatTypedIt) {
     EXPECT_EQ(kindsOf(input), "Bc^<<\n");
 }
 
+// Keys typed faster than a few milliseconds apart come as repeats: each Enter still ends a line.
+TEST(KeyboardInput, EveryEnterEndsALineAlsoWhenTakenForARepeat) {
+    KeyboardInput input;
+    for (const char* text : {"n", "4", "5", ",", "1"}) {
+        input.pressed({.which = Which::other, .repeat = true});
+        input.typed(text);
+        input.pressed({.which = Which::enter, .repeat = true});
+    }
+    EXPECT_EQ(kindsOf(input), "n\n4\n5\n,\n1\n");
+}
+
 using hosts::sdl::Pacing;
 using hosts::sdl::SteadyClock;
 TEST(KeyboardInput, HelpStaysUntilTheNextKeyWhichDoesNothingElse) {

@@ -358,11 +358,11 @@ class Game:
         with open(self.stderr_path) as f:
             return f.read()
 
-    def type(self, text):
-        check(xdotool(self.display, "type", "--delay", "30", text).returncode == 0, "xdotool type failed")
+    def type(self, text, delay=30):
+        check(xdotool(self.display, "type", "--delay", str(delay), text).returncode == 0, "xdotool type failed")
 
-    def key(self, *keys):
-        check(xdotool(self.display, "key", "--delay", "30", *keys).returncode == 0, "xdotool key failed")
+    def key(self, *keys, delay=30):
+        check(xdotool(self.display, "key", "--delay", str(delay), *keys).returncode == 0, "xdotool key failed")
 
     def picture(self):
         return grab_root(self.display)
@@ -377,6 +377,12 @@ class Game:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+def answer_keys(lines):
+    """The keys that type the lines, each then Enter; letters in lower case."""
+    names = {",": "comma", ".": "period", "-": "minus", " ": "space"}
+    return [name for line in lines for name in [names.get(c, c.lower()) for c in line] + ["Return"]]
 
 
 def headless_reference(binary, folder, answers):
@@ -510,10 +516,10 @@ def typing_and_battle(binary, display, folder, glyphs):
               "the key that hid the keys of the window was typed")
 
         # Answer the questions as the headless run did: the battle must look exactly alike.
-        # Letters are typed in lower case: the game's Caps Lock makes them capitals.
-        for line in ANSWERS:
-            game.type(line.lower())
-            game.key("Return")
+        # Letters are typed in lower case: the game's Caps Lock makes them capitals. They come as
+        # fast as a paste: keys less than a few milliseconds apart, which X11 takes for repeats,
+        # and every Enter must still end its line.
+        game.key(*answer_keys(ANSWERS), delay=0)
 
         def matches_reference():
             box, samples = screen_in_window(game, reference.width, find_box=True)

@@ -38,7 +38,10 @@ std::optional<Shortcut> KeyboardInput::pressed(const KeyPress& press) {
         shortcut = Shortcut::showHelp;
     } else if (press.which == Which::backspace) {
         pending.push_back({machine::Key::Kind::backspace});
-    } else if (press.which == Which::enter && !press.repeat) {
+    } else if (press.which == Which::enter) {
+        // Every Enter ends a line, also one the platform took for a repeat: on X11 two presses
+        // less than a few milliseconds apart, as a paste or a macro tool types them, look like
+        // one key held down. A held Enter repeats as the text of any held key does.
         pending.push_back({machine::Key::Kind::enter});
     } else if (press.which == Which::capsLock && !press.repeat) {
         pending.push_back({machine::Key::Kind::capsLock});

@@ -23,7 +23,8 @@ enum class Shortcut { fullscreen, screenshot, mute, quit, showHelp, hideHelp };
 
 // Alt+Enter and F11 switch fullscreen, F12 saves a screenshot, Ctrl+M switches the sound, Ctrl+Q
 // ends the game, F1 shows these keys until the next key, which does nothing else; a held
-// shortcut key acts once. Backspace, Enter, Caps Lock and typed text become the machine's keys.
+// shortcut key acts once. Backspace, Enter, Caps Lock and typed text become the machine's keys;
+// Backspace and Enter held down repeat, Caps Lock does not.
 class KeyboardInput {
 public:
     // The keys it typed join `pending`; a shortcut it pressed is returned.
