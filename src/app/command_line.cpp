@@ -281,8 +281,11 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
             "--replay plays the record's own time and lines; it takes no --keys, --computer, --skill, "
             "--time or --record");
     }
-    if (out.headless != (!out.keysFile.empty() || replaying)) {
+    if (out.headless && out.keysFile.empty() && !replaying) {
         return fault("--headless goes with --keys FILE or --replay FILE (see --help)");
+    }
+    if (!out.headless && !out.keysFile.empty()) {
+        return fault("--keys goes with --headless; in the window the keyboard types (see --help)");
     }
     if (!out.headless && (!out.screenshotFile.empty() || !out.textDumpFile.empty() || !out.wavFile.empty())) {
         return fault(

@@ -65,6 +65,9 @@ TEST(CommandLine, NothingGivenMeansAWindowWithDefaults) {
     EXPECT_FALSE(parsed.options.time.has_value());
     EXPECT_EQ(parsed.options.scale, 0);
     EXPECT_FALSE(parsed.options.monochrome);
+    EXPECT_FALSE(parsed.options.acceleratedRenderer);
+    EXPECT_TRUE(parse({"--renderer", "accelerated"}).options.acceleratedRenderer);
+    EXPECT_FALSE(parse({"--renderer", "plain"}).options.acceleratedRenderer);
 }
 
 struct ComputerCase {
@@ -144,12 +147,17 @@ TEST(CommandLine, HelpListsEveryOption) {
     const Parsed parsed = parse({"--help"});
     EXPECT_EQ(parsed.status, 0);
     for (const char* option :
-         {"--headless", "--keys",   "--time",       "--monochrome", "--screenshot", "--text-dump", "--wav",
-          "--log",      "--scale",  "--fullscreen", "--no-aspect",  "--mute",       "--computer",  "--skill",
-          "--record",   "--replay", "--host",       "--join",       "--side",       "--help"}) {
+         {"--headless", "--keys",     "--time",  "--monochrome", "--screenshot", "--text-dump",
+          "--wav",      "--log",      "--scale", "--fullscreen", "--no-aspect",  "--mute",
+          "--renderer", "--computer", "--skill", "--record",     "--replay",     "--host",
+          "--join",     "--side",     "--help"}) {
         EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(parsed.out.find("--peer-timeout"), std::string::npos) << "an option for tests only";
+    // And every key of the window.
+    for (const char* key : {"F1 ", "F11", "Alt+Enter", "F12", "Ctrl+M", "Ctrl+Q"}) {
+        EXPECT_NE(parsed.out.find(key), std::string::npos) << key;
+    }
 }
 
 struct BadCase {
@@ -211,6 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FullscreenInAHeadlessRun", {"--headless", "--keys", "k.txt", "--fullscreen"}},
         BadCase{"SquarePixelsInAHeadlessRun", {"--headless", "--keys", "k.txt", "--no-aspect"}},
         BadCase{"MuteInAHeadlessRun", {"--headless", "--keys", "k.txt", "--mute"}},
+        BadCase{"RendererInAHeadlessRun", {"--headless", "--keys", "k.txt", "--renderer", "plain"}},
+        BadCase{"RendererOfNoKind", {"--renderer", "opengl"}},
         BadCase{"EmptyKeys", {"--headless", "--keys", ""}}, BadCase{"EmptyLog", {"--log", ""}},
         BadCase{"EmptyRecord", {"--record", ""}}, BadCase{"EmptyReplay", {"--replay", ""}},
         BadCase{"EmptyScreenshot", {"--headless", "--keys", "k.txt", "--screenshot", ""}},

@@ -647,6 +647,66 @@ def interrupt_game(game):
     check(status == 0, "Ctrl+C gave status %d: %s" % (status, game.stderr()))
 
 
+# A game record as a window run writes it: a milliseconds stamp and the line typed. The first shot
+# falls back on its own gun, which ends the battle.
+PACED_RECORD = """shellduel-record 1
+time 12:00:07
+0 1
+300 
+600 N
+900 90,1
+1500 N
+"""
+
+
+def window_replay(binary, display, folder):
+    """A record replayed in the window plays at its own pace and ends as the headless replay does."""
+    record = os.path.join(folder, "paced.rec")
+    with open(record, "w") as f:
+        f.write(PACED_RECORD)
+    logs = {}
+    for mode in ("headless", "window"):
+        logs[mode] = os.path.join(folder, "replay-%s.log" % mode)
+        command = [binary, "--replay", record, "--log", logs[mode]]
+        if mode == "headless":
+            result = subprocess.run(command + ["--headless"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    text=True, check=False)
+            check(result.returncode == 0, "the headless replay failed: " + result.stderr)
+            continue
+        started = time.monotonic()
+        result = subprocess.run(command, env=desktop_environment(display), cwd=folder, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=30,
+                                check=False)
+        took = time.monotonic() - started
+        check(result.returncode == 0, "the window replay gave status %d: %s" % (result.returncode, result.stderr))
+        check(took >= 1.5, "the window replay took %.2f s, less than the record's own 1.5 s" % took)
+    with open(logs["headless"]) as headless, open(logs["window"]) as window:
+        expected, got = headless.read(), window.read()
+    check(expected.count('"event":"end"') == 1, "the headless replay's log has no end of a battle")
+    check(got == expected, "the window replay's log differs from the headless one")
+
+
+def huge_window(binary, display, folder, glyphs):
+    """A window resized far past what can be shown is sized back, and the game goes on."""
+    game = Game(binary, display, folder)
+    try:
+        wait_for("the first question", lambda: find_text(screen_in_window(game, 320)[1], glyphs,
+                                                         "A 0=MONOCROME", LIGHT_GREY))
+        xdotool(display, "windowsize", game.window, "32767", "32767")
+        wait_for("the window to be sized back",
+                 lambda: (window_size(display, game.window) or (0, 0))[0] in range(1000, 8193))
+        time.sleep(0.5)
+        check(game.process.poll() is None, "the game ended at 32767x32767: %s" % game.stderr())
+        width, height = window_size(display, game.window)
+        check(width <= 8192 and height <= 8192, "the window stayed at %dx%d" % (width, height))
+        xdotool(display, "windowsize", game.window, str(WINDOW_SIZE[0]), str(WINDOW_SIZE[1]))
+        wait_for("the picture back in the window",
+                 lambda: find_text(screen_in_window(game, 320)[1], glyphs, "A 0=MONOCROME", LIGHT_GREY))
+        interrupt_game(game)
+    finally:
+        game.kill()
+
+
 def refusal(binary, display, folder, glyphs):
     game = Game(binary, display, folder, "--monochrome")
     try:
@@ -711,6 +771,8 @@ def main():
             interrupt(binary, display, folder, glyphs)
             refusal(binary, display, folder, glyphs)
             failed_picture(binary, display, folder)
+            huge_window(binary, display, folder, glyphs)
+            window_replay(binary, display, folder)
     except Failure as failure:
         print("FAILED: %s" % failure)
         return 1
