@@ -12,8 +12,8 @@ the median of N runs of:
   - key press to picture: an XTEST key press, then polling the cell where the character will
     show until it does;
   - while shells fly: the frames the X server receives (counted with the DAMAGE extension, one
-    frame per burst of updates), frames a second, and the CPU of the whole process over the
-    flight, in a 960x720 window and fullscreen at 1440x1080 and 2880x2160 (displays of 1920x1080
+    frame per burst of updates) in one flight of 80 to 82 steps, frames a second, and the CPU of
+    the whole process over four flights, in a 960x720 window and fullscreen at 1440x1080 and 2880x2160 (displays of 1920x1080
     and 3840x2160 with the window manager evilwm granting fullscreen).
 
 Needs Xvfb, evilwm and the X libraries libX11, libXtst and libXdamage.
@@ -33,8 +33,9 @@ import time
 
 # The answers up to the first shot: blue background, the instructions, a steady wind.
 ANSWERS = ["1", "", "n"]
-# Shots that fly a long way and land on open ground, so the battle goes on.
-SHOTS = ["45,60", "45,60", "50,55", "40,62"]
+# Shots that fly high and long (80 to 82 steps each, all of them on the screen) and land on open
+# ground, so the battle goes on.
+SHOTS = ["80,100"] * 4
 QUESTION = (0, 0, 22)  # row, first column and length of the first question's text, in cells
 
 x11 = ctypes.CDLL("libX11.so.6")
@@ -80,13 +81,22 @@ class XImage(ctypes.Structure):
                 ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
 
 
+def open_display(display):
+    deadline = time.monotonic() + 5
+    while True:
+        handle = x11.XOpenDisplay(display.encode())
+        if handle:
+            return handle
+        if time.monotonic() > deadline:
+            sys.exit("cannot open display " + display)
+        time.sleep(0.05)
+
+
 class Connection:
     """One connection to the X server, for pixels and fake keys."""
 
     def __init__(self, display):
-        self.handle = x11.XOpenDisplay(display.encode())
-        if not self.handle:
-            sys.exit("cannot open display " + display)
+        self.handle = open_display(display)
         self.root = x11.XDefaultRootWindow(self.handle)
 
     def pixels(self, x, y, width, height):
@@ -118,7 +128,7 @@ class Events:
     """X events of a second connection: windows mapped on the root, and damage to one window."""
 
     def __init__(self, display):
-        self.handle = x11.XOpenDisplay(display.encode())
+        self.handle = open_display(display)
         self.root = x11.XDefaultRootWindow(self.handle)
         x11.XSelectInput(self.handle, self.root, SUBSTRUCTURE_NOTIFY)
         x11.XSync(self.handle, 0)
@@ -160,24 +170,21 @@ class Events:
         x11.XCloseDisplay(self.handle)
 
 
-def free_display():
-    for number in range(90, 300):
-        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
-            return f":{number}"
-    sys.exit("no free X display number")
-
-
 def start_xvfb(size):
-    display = free_display()
-    process = subprocess.Popen(["Xvfb", display, "-screen", "0", f"{size[0]}x{size[1]}x24", "-nolisten", "tcp"],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 10
-    while not os.path.exists(f"/tmp/.X11-unix/X{display[1:]}"):
-        if time.monotonic() > deadline:
-            sys.exit("Xvfb did not start")
-        time.sleep(0.05)
-    time.sleep(0.3)
-    return process, display
+    """An Xvfb of its own on a display number it picks itself."""
+    read_end, write_end = os.pipe()
+    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size[0]}x{size[1]}x24",
+                                "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as pipe:
+        while not number.endswith(b"\n"):
+            chunk = pipe.read(1)
+            if not chunk:
+                sys.exit("Xvfb did not start")
+            number += chunk
+    return process, ":" + number.decode().strip()
 
 
 def cpu_ticks(pid):
@@ -330,7 +337,8 @@ def flights(program, display, renderer, fullscreen):
             connection.key("Return")
             time.sleep(0.6)
         time.sleep(1.5)
-        rates, cpus, counts = [], [], []
+        rates, counts = [], []
+        cpu_ticks_in_flight, seconds_in_flight = 0, 0.0
         for shot in SHOTS:
             subprocess.run(["xdotool", "type", "--delay", "20", shot], env=env)
             events.pump(0.3)
@@ -356,12 +364,14 @@ def flights(program, display, renderer, fullscreen):
             before = max((c for t, c in ticks if t <= first), default=ticks[0][1])
             after = min((c for t, c in ticks if t >= last), default=ticks[-1][1])
             rates.append((len(best) - 1) / (last - first))
-            cpus.append((after - before) / os.sysconf("SC_CLK_TCK") / (last - first) * 100)
+            cpu_ticks_in_flight += after - before
+            seconds_in_flight += last - first
             counts.append(len(best))
         if not rates:
             sys.exit("no flight was seen")
         return {"picture": "%dx%d" % picture[2:], "frames a flight": statistics.median(counts),
-                "frames/s": statistics.median(rates), "CPU %": statistics.median(cpus)}
+                "frames/s": statistics.median(rates),
+                "CPU %": cpu_ticks_in_flight / os.sysconf("SC_CLK_TCK") / seconds_in_flight * 100}
     finally:
         game.stop()
         connection.close()

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/sdl/keyboard_input.h"
+#include "hosts/sdl/overlay.h"
 #include "hosts/sdl/pacing.h"
 #include "hosts/sdl/picture_layout.h"
 #include "hosts/sdl/scaler.h"
@@ -416,6 +417,78 @@ TEST(Scaler, RescalesOnlyTheRowsOfAChange) {
         const bool inside = y >= written.begin && y < written.end;
         EXPECT_EQ(marked[static_cast<std::size_t>(y * 960)] != 0x01020304U, inside) << y;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using hosts::sdl::kCursorBlinkPhase;
+using hosts::sdl::kNoteDuration;
+using hosts::sdl::Overlay;
+using hosts::sdl::OverlayClock;
+
+TEST(Overlay, TheCursorBlinksAtTheAdaptersRateFromTheStartOfALine) {
+    Overlay overlay;
+    const OverlayClock::time_point start = OverlayClock::now();
+    overlay.startBlinking(start);
+    const auto phase = std::chrono::duration_cast<OverlayClock::duration>(kCursorBlinkPhase);
+    // Eight frames of the adapter's sixty a second on, eight off.
+    EXPECT_NEAR(std::chrono::duration<double>(kCursorBlinkPhase).count(), 8.0 / 59.94, 0.001);
+    EXPECT_TRUE(overlay.cursorLit(start));
+    EXPECT_TRUE(overlay.cursorLit(start + phase - std::chrono::microseconds(1)));
+    EXPECT_FALSE(overlay.cursorLit(start + phase));
+    EXPECT_TRUE(overlay.cursorLit(start + 2 * phase + std::chrono::milliseconds(1)));
+    EXPECT_EQ(overlay.nextChange(start + std::chrono::milliseconds(10), true), start + phase);
+    EXPECT_EQ(overlay.nextChange(start + phase, true), start + 2 * phase);
+    // Without a cursor and a note nothing changes of itself.
+    EXPECT_EQ(overlay.nextChange(start, false), OverlayClock::time_point::max());
+    overlay.note("SOUND OFF", start);
+    EXPECT_EQ(overlay.nextChange(start, false), start + kNoteDuration);
+    EXPECT_TRUE(overlay.noteShown(start + kNoteDuration - std::chrono::milliseconds(1)));
+    EXPECT_FALSE(overlay.noteShown(start + kNoteDuration));
+    EXPECT_EQ(overlay.nextChange(start + kNoteDuration, false), OverlayClock::time_point::max());
+}
+
+TEST(Overlay, DrawsTheCursorInItsCellsLowestLinesAndNotesOnTheirBand) {
+    constexpr std::uint32_t kPaper = 0xFF0000AAU;
+    constexpr std::uint32_t kInk = 0xFFFFFFFFU;
+    Overlay overlay;
+    const OverlayClock::time_point start = OverlayClock::now();
+    overlay.startBlinking(start);
+    std::vector<std::uint32_t> frame(320 * 200, kPaper);
+    const hosts::sdl::CursorSpot spot{3, 5, kInk};
+    overlay.draw(frame, 320, &spot, start);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const bool cursor = x >= 32 && x < 40 && y >= 22 && y < 24;
+            ASSERT_EQ(frame[static_cast<std::size_t>(y * 320 + x)], cursor ? kInk : kPaper) << x << "," << y;
+        }
+    }
+    // Dark half of the blink: nothing drawn.
+    std::vector<std::uint32_t> dark(320 * 200, kPaper);
+    overlay.draw(dark, 320, &spot,
+                 start + std::chrono::duration_cast<OverlayClock::duration>(kCursorBlinkPhase));
+    EXPECT_EQ(dark, std::vector<std::uint32_t>(320 * 200, kPaper));
+    // A note stands on a light grey band in row 2, centred, a cell wider than its text each side.
+    overlay.note("SOUND OFF", start);
+    std::vector<std::uint32_t> noted(320 * 200, kPaper);
+    overlay.draw(noted, 320, nullptr, start);
+    int left = 320;
+    int right = -1;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const std::uint32_t c = noted[static_cast<std::size_t>(y * 320 + x)];
+            if (c != kPaper) {
+                ASSERT_TRUE(y >= 8 && y < 16) << x << "," << y;
+                ASSERT_TRUE(c == 0xFFAAAAAAU || c == 0xFF000000U);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    EXPECT_EQ(right - left + 1, (9 + 2) * 8);
+    EXPECT_LE(std::abs(left - (320 - 1 - right)), 8);  // centred to within a cell
 }
 
 }  // namespace

@@ -228,9 +228,14 @@ void WindowHost::Impl::act(Shortcut shortcut, const machine::Screen& screen) {
             note(off ? "SOUND OFF (CTRL+M)" : "SOUND ON (CTRL+M)");
             break;
         }
-        case Shortcut::quit:
+        case Shortcut::quit: {
+            // Just as closing the window: the sound waiting to play is dropped as well.
+            SDL_Event closing{};
+            closing.type = SDL_QUIT;
+            SDL_PushEvent(&closing);
             quit = true;
             break;
+        }
         case Shortcut::showHelp:
             overlay.showHelp();
             break;

@@ -11,9 +11,11 @@
 
 namespace hosts::sdl {
 
-// One window with its sound device. Closing the window, or an interrupt from the terminal, ends
-// the program: waitKey then returns none and animationFrame false. Alt+Enter and F11 switch
-// fullscreen, F12 saves a screenshot in the current folder, Ctrl+M switches the sound off and on.
+// One window with its sound device. Closing the window, Ctrl+Q, or an interrupt from the terminal
+// ends the program: waitKey then returns none and animationFrame false. Alt+Enter and F11 switch
+// fullscreen, F12 saves a screenshot in the current folder, Ctrl+M switches the sound off and on,
+// each with a short note over the picture; F1 shows these keys. While a line is typed the cursor
+// blinks in its cell. Notes, keys and cursor are drawn over the picture, never into the screen.
 class WindowHost final : public machine::Host, public machine::SoundDevice {
 public:
     // None when no window can be opened, with the reason in `error`. A missing sound device is
