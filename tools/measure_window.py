@@ -12,7 +12,7 @@ the median of N runs of:
   - key press to picture: an XTEST key press, then polling the cell where the character will
     show until it does;
   - while shells fly: the frames the X server receives (counted with the DAMAGE extension, one
-    frame per burst of updates) in one flight of 80 to 82 steps, frames a second, and the CPU of
+    frame per burst of updates) in one flight of 44 to 55 steps, frames a second, and the CPU of
     the whole process over four flights, in a 960x720 window and fullscreen at 1440x1080 and 2880x2160 (displays of 1920x1080
     and 3840x2160 with the window manager evilwm granting fullscreen).
 
@@ -33,9 +33,9 @@ import time
 
 # The answers up to the first shot: blue background, the instructions, a steady wind.
 ANSWERS = ["1", "", "n"]
-# Shots that fly high and long (80 to 82 steps each, all of them on the screen) and land on open
+# Shots that fly long (44 to 55 steps each), all of them on the screen, and land on open
 # ground, so the battle goes on.
-SHOTS = ["80,100"] * 4
+SHOTS = ["60,80"] * 4
 QUESTION = (0, 0, 22)  # row, first column and length of the first question's text, in cells
 
 x11 = ctypes.CDLL("libX11.so.6")

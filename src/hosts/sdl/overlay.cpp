@@ -116,7 +116,8 @@ void Overlay::draw(std::span<std::uint32_t> frame, int width, const CursorSpot* 
         const int top = (machine::kTextRows - static_cast<int>(kKeyHelp.size())) / 2 + 1;
         drawLine(frame, width, top - 1, column, "", band);
         for (std::size_t i = 0; i < kKeyHelp.size(); ++i) {
-            drawLine(frame, width, top + static_cast<int>(i), column, kKeyHelp[i].substr(0, band), band);
+            drawLine(frame, width, top + static_cast<int>(i), column,
+                     kKeyHelp[i].substr(0, static_cast<std::size_t>(band)), band);
         }
         drawLine(frame, width, top + static_cast<int>(kKeyHelp.size()), column, "", band);
     }

@@ -96,7 +96,9 @@ Scaler::Rows Scaler::scaleRows(std::span<const std::uint32_t> source, std::uint3
                 std::swap(upper_, lower_);
                 lowerRow = -1;
             } else {
-                widenRow(source.data() + static_cast<std::size_t>(tap.from) * sourceWidth_, upper_.data());
+                widenRow(source.data() +
+                             static_cast<std::size_t>(tap.from) * static_cast<std::size_t>(sourceWidth_),
+                         upper_.data());
             }
             upperRow = tap.from;
         }
@@ -106,7 +108,9 @@ Scaler::Rows Scaler::scaleRows(std::span<const std::uint32_t> source, std::uint3
             continue;
         }
         if (lowerRow != tap.from + 1) {
-            widenRow(source.data() + static_cast<std::size_t>(tap.from + 1) * sourceWidth_, lower_.data());
+            widenRow(source.data() +
+                         static_cast<std::size_t>(tap.from + 1) * static_cast<std::size_t>(sourceWidth_),
+                     lower_.data());
             lowerRow = tap.from + 1;
         }
         for (std::size_t x = 0; x < upper_.size(); ++x) {

@@ -26,7 +26,7 @@ std::filesystem::path saveScreenshot(const machine::Screen& screen, bool& saved)
     const std::filesystem::path path =
         screenshotName(local, [](const std::filesystem::path& p) { return std::filesystem::exists(p); });
     std::error_code ignored;
-    const std::filesystem::path shown = std::filesystem::absolute(path, ignored);
+    std::filesystem::path shown = std::filesystem::absolute(path, ignored);
     saved = hosts::files::writePng(path.string(), screen);
     return shown;
 }

@@ -93,7 +93,8 @@ void SurfacePresenter::present(std::span<const std::uint32_t> frame, int width, 
             rows = scaler_.scaleRows(frame, converted_.data(), box.width, first, last);
             if (rows.end > rows.begin) {
                 SDL_ConvertPixels(box.width, rows.end - rows.begin, SDL_PIXELFORMAT_ARGB8888,
-                                  converted_.data() + static_cast<std::size_t>(rows.begin) * box.width,
+                                  converted_.data() + static_cast<std::size_t>(rows.begin) *
+                                                          static_cast<std::size_t>(box.width),
                                   box.width * 4, format.format,
                                   pixels + static_cast<std::ptrdiff_t>(box.y + rows.begin) * surface->pitch +
                                       static_cast<std::ptrdiff_t>(box.x) * format.BytesPerPixel,
