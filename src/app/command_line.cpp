@@ -162,6 +162,8 @@ std::optional<std::string> sameFileTwice(const CommandLine& out) {
 std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLine& out) {
     CLI::App options("A cannon duel for two players on one keyboard.", "shellduel");
     options.get_formatter()->column_width(24);
+    options.set_version_flag("--version", std::string("shellduel ") + SHELLDUEL_VERSION,
+                             "Print the name and version of the game");
 
     options.add_flag("--headless", out.headless, "Run with no window and no sound device, typing --keys");
     options
@@ -245,6 +247,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         options.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << options.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& error) {
         std::cerr << "shellduel: " << error.what() << " (see --help)\n";

@@ -144,12 +144,22 @@ TEST(CommandLine, HelpListsEveryOption) {
     const Parsed parsed = parse({"--help"});
     EXPECT_EQ(parsed.status, 0);
     for (const char* option :
-         {"--headless", "--keys",   "--time",       "--monochrome", "--screenshot", "--text-dump", "--wav",
-          "--log",      "--scale",  "--fullscreen", "--no-aspect",  "--mute",       "--computer",  "--skill",
-          "--record",   "--replay", "--host",       "--join",       "--side",       "--help"}) {
+         {"--headless", "--keys",  "--time",   "--monochrome", "--screenshot", "--text-dump",
+          "--wav",      "--log",   "--scale",  "--fullscreen", "--no-aspect",  "--mute",
+          "--computer", "--skill", "--record", "--replay",     "--host",       "--join",
+          "--side",     "--help",  "--version"}) {
         EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(parsed.out.find("--peer-timeout"), std::string::npos) << "an option for tests only";
+}
+
+TEST(CommandLine, VersionIsTheNameAndTheProjectVersionOnStandardOutput) {
+    const Parsed parsed = parse({"--version"});
+    EXPECT_EQ(parsed.status, 0);
+    EXPECT_EQ(parsed.out, std::string("shellduel ") + SHELLDUEL_VERSION + "\n");
+    EXPECT_EQ(parsed.err, "");
+    // It wins over anything else given, as --help does.
+    EXPECT_EQ(parse({"--headless", "--version"}).status, 0);
 }
 
 struct BadCase {

@@ -47,17 +47,17 @@ std::string sdlError() {
     return SDL_GetError();
 }
 
-// A name in the current folder that no file has yet: shellduel-YYYYMMDD-HHMMSS.png, or with -2, -3...
-std::filesystem::path screenshotPath() {
+// A name in the folder that no file has yet: shellduel-YYYYMMDD-HHMMSS.png, or with -2, -3...
+std::filesystem::path screenshotPath(const std::filesystem::path& folder) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string base = std::string("shellduel-") + stamp;
-    std::filesystem::path path = base + ".png";
+    std::filesystem::path path = folder / (base + ".png");
     for (int n = 2; std::filesystem::exists(path); ++n) {
-        path = base + "-" + std::to_string(n) + ".png";
+        path = folder / (base + "-" + std::to_string(n) + ".png");
     }
     return path;
 }
@@ -99,6 +99,8 @@ struct WindowHost::Impl {
     WindowSettings settings;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    WindowSize openingSize;        // the size asked for when the window opened
+    WindowSize windowedSize;       // the size out of fullscreen, as last seen
     SDL_Texture* frame = nullptr;  // the screen at its own size; a 320-wide screen uses the left half
     SDL_Texture* sharp = nullptr;  // the whole-factor copy, smoothed into the box
     int sharpWidth = 0;
@@ -197,6 +199,8 @@ bool WindowHost::Impl::openWindow(std::string& error) {
         desktop = {};
     }
     const WindowSize size = initialWindowSize(settings.scale, settings.squarePixels, desktop.w, desktop.h);
+    openingSize = size;
+    windowedSize = size;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -410,6 +414,9 @@ void WindowHost::Impl::pollEvents(const machine::Screen& screen) {
 
 void WindowHost::Impl::toggleFullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!fullscreen) {
+        SDL_GetWindowSize(window, &windowedSize.width, &windowedSize.height);
+    }
     if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         std::cerr << "shellduel: cannot switch fullscreen (" << sdlError() << ")\n";
     }
@@ -423,7 +430,7 @@ void WindowHost::Impl::toggleMute() {
 }
 
 void WindowHost::Impl::saveScreenshot(const machine::Screen& screen) {
-    const std::filesystem::path path = screenshotPath();
+    const std::filesystem::path path = screenshotPath(settings.screenshotFolder);
     std::error_code ignored;
     const std::filesystem::path shown = std::filesystem::absolute(path, ignored);
     if (hosts::files::writePng(path.string(), screen)) {
@@ -569,6 +576,21 @@ void WindowHost::startSound(machine::SoundQueue& queue) {
     if (impl.audio != 0) {
         SDL_PauseAudioDevice(impl.audio, 0);
     }
+}
+
+WindowSettings WindowHost::currentSettings() const {
+    const Impl& impl = *impl_;
+    WindowSettings current = impl.settings;
+    current.fullscreen = (SDL_GetWindowFlags(impl.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    current.mute = impl.muted.load();
+    WindowSize windowed = impl.windowedSize;
+    if (!current.fullscreen) {
+        SDL_GetWindowSize(impl.window, &windowed.width, &windowed.height);
+    }
+    if (windowed != impl.openingSize) {
+        current.scale = scaleOfWindowSize(windowed.width, windowed.height, current.squarePixels);
+    }
+    return current;
 }
 
 void WindowHost::stopSound() {

@@ -1,6 +1,7 @@
 // The game in a desktop window: the emulated screen, the keyboard and the speaker's sound.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,11 +16,12 @@ struct WindowSettings {
     bool fullscreen = false;
     bool squarePixels = false;  // 8:5 frame instead of the 4:3 monitor
     bool mute = false;
+    std::filesystem::path screenshotFolder;  // where F12 saves; empty for the current folder
 };
 
 // One window with its sound device. Closing the window, or an interrupt from the terminal, ends
 // the program: waitKey then returns none and animationFrame false. Alt+Enter and F11 switch
-// fullscreen, F12 saves a screenshot in the current folder, Ctrl+M switches the sound off and on.
+// fullscreen, F12 saves a screenshot in the screenshot folder, Ctrl+M switches the sound off and on.
 class WindowHost final : public machine::Host, public machine::SoundDevice {
 public:
     // None when no window can be opened, with the reason in `error`. A missing sound device is
@@ -40,6 +42,10 @@ public:
 
     // True once an F12 picture could not be written; the run then ends with a non-zero status.
     bool pictureFailed() const;
+
+    // The settings as the player has left the window: the scale the windowed size comes nearest
+    // (the opening scale while the window keeps its opening size), fullscreen and the sound.
+    WindowSettings currentSettings() const;
 
 private:
     struct Impl;
