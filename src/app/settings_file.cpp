@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace app {
@@ -22,8 +21,14 @@ std::string reason(int error) {
 // The whole file, or none with the reason when it cannot be read.
 std::optional<std::string> readSmallFile(const std::filesystem::path& file, std::string& why) {
     std::error_code error;
-    if (std::filesystem::is_directory(file, error)) {
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (std::filesystem::is_directory(status)) {
         why = "it is a folder";
+        return std::nullopt;
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        // A pipe or a device could keep the game waiting for ever.
+        why = "it is not a plain file";
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);

@@ -253,6 +253,12 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsOneLineAndTheDefaults) {
               "cannot read the settings file " + file.string() + " (it is a folder); using the defaults");
 
     fs::remove(file);
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);  // a pipe nobody writes to would wait for ever
+    loaded = loadSettings(file);
+    EXPECT_EQ(loaded.complaint, "cannot read the settings file " + file.string() +
+                                    " (it is not a plain file); using the defaults");
+
+    fs::remove(file);
     write(file, std::string(100 * 1024, '#'));
     loaded = loadSettings(file);
     EXPECT_NE(loaded.complaint.find("far too large"), std::string::npos) << loaded.complaint;
