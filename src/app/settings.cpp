@@ -99,7 +99,7 @@ std::optional<Settings> parseSettings(std::string_view text, std::string& error)
             return complain("not a setting = value line");
         }
         const std::string_view name = trimmed(line.substr(0, equals));
-        const auto known = std::find(names.begin(), names.end(), name);
+        const auto* const known = std::find(names.begin(), names.end(), name);
         if (known == names.end()) {
             return complain("no setting is called " + std::string(name));
         }

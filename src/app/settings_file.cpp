@@ -195,7 +195,7 @@ std::optional<std::filesystem::path> picturesFolder(const std::filesystem::path&
     if (!text) {
         return std::nullopt;
     }
-    const std::optional<std::filesystem::path> folder = picturesFolderIn(*text, home);
+    std::optional<std::filesystem::path> folder = picturesFolderIn(*text, home);
     std::error_code error;
     if (!folder || !std::filesystem::is_directory(*folder, error)) {
         return std::nullopt;

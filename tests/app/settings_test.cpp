@@ -188,12 +188,12 @@ protected:
     void SetUp() override {
         std::string name = (fs::temp_directory_path() / "shellduel-settings-XXXXXX").string();
         ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder_ = name;
+        folder = name;
     }
     void TearDown() override {
         std::error_code ignored;
-        fs::permissions(folder_, fs::perms::owner_all, ignored);
-        fs::remove_all(folder_, ignored);
+        fs::permissions(folder, fs::perms::owner_all, ignored);
+        fs::remove_all(folder, ignored);
     }
     static void write(const fs::path& file, const std::string& text) {
         fs::create_directories(file.parent_path());
@@ -205,24 +205,24 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    std::vector<std::string> names(const fs::path& folder) const {
+    static std::vector<std::string> names(const fs::path& inside) {
         std::vector<std::string> found;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(inside)) {
             found.push_back(entry.path().filename().string());
         }
         return found;
     }
-    fs::path folder_;
+    fs::path folder;
 };
 
 TEST_F(SettingsFileTest, NoFileGivesTheDefaultsAndNoComplaint) {
-    const LoadedSettings loaded = loadSettings(settingsFile(folder_));
+    const LoadedSettings loaded = loadSettings(settingsFile(folder));
     EXPECT_EQ(loaded.settings, Settings{});
     EXPECT_EQ(loaded.complaint, "");
 }
 
 TEST_F(SettingsFileTest, SavedSettingsLoadBackWithNothingElseLeftBeside) {
-    const fs::path file = settingsFile(folder_ / "deep" / "er");
+    const fs::path file = settingsFile(folder / "deep" / "er");
     ASSERT_EQ(saveSettings(file, {5, true, false, true}), "");
     const LoadedSettings loaded = loadSettings(file);
     EXPECT_EQ(loaded.complaint, "");
@@ -234,7 +234,7 @@ TEST_F(SettingsFileTest, SavedSettingsLoadBackWithNothingElseLeftBeside) {
 }
 
 TEST_F(SettingsFileTest, ADamagedFileIsOneLineNamingItAndTheDefaults) {
-    const fs::path file = settingsFile(folder_);
+    const fs::path file = settingsFile(folder);
     write(file, "scale = 4\nmute = loud\n");
     const LoadedSettings loaded = loadSettings(file);
     EXPECT_EQ(loaded.settings, Settings{});
@@ -245,7 +245,7 @@ TEST_F(SettingsFileTest, ADamagedFileIsOneLineNamingItAndTheDefaults) {
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeReadIsOneLineAndTheDefaults) {
-    const fs::path file = settingsFile(folder_);
+    const fs::path file = settingsFile(folder);
     fs::create_directories(file);  // a folder where the file should be
     LoadedSettings loaded = loadSettings(file);
     EXPECT_EQ(loaded.settings, Settings{});
@@ -275,14 +275,14 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsOneLineAndTheDefaults) {
 
 TEST_F(SettingsFileTest, AFailedSaveNamesTheFileAndLeavesTheOldOne) {
     // A file where the settings folder should be: the folder cannot be made.
-    write(folder_ / "shellduel", "in the way");
-    const fs::path blocked = settingsFile(folder_);
+    write(folder / "shellduel", "in the way");
+    const fs::path blocked = settingsFile(folder);
     const std::string complaint = saveSettings(blocked, {3, false, false, false});
-    EXPECT_EQ(complaint.rfind("cannot save the settings to " + blocked.string() + " (", 0), 0u) << complaint;
+    EXPECT_EQ(complaint.rfind("cannot save the settings to " + blocked.string() + " (", 0), 0U) << complaint;
     EXPECT_EQ(complaint.find('\n'), std::string::npos);
 
     // A folder where the file should be: the rename fails, the temporary file goes again.
-    const fs::path other = folder_ / "other" / "shellduel" / "settings.conf";
+    const fs::path other = folder / "other" / "shellduel" / "settings.conf";
     fs::create_directories(other / "inside");
     EXPECT_NE(saveSettings(other, {3, false, false, false}), "");
     EXPECT_TRUE(fs::is_directory(other / "inside"));
@@ -290,7 +290,7 @@ TEST_F(SettingsFileTest, AFailedSaveNamesTheFileAndLeavesTheOldOne) {
 
     if (geteuid() != 0) {
         // A folder the player may not write: the old file stays as it was.
-        const fs::path file = folder_ / "locked" / "shellduel" / "settings.conf";
+        const fs::path file = folder / "locked" / "shellduel" / "settings.conf";
         write(file, "mute = yes\n");
         fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_EQ(saveSettings(file, {}),
@@ -301,7 +301,7 @@ TEST_F(SettingsFileTest, AFailedSaveNamesTheFileAndLeavesTheOldOne) {
 }
 
 TEST_F(SettingsFileTest, ThePicturesFolderOnlyWhenItExists) {
-    const fs::path home = folder_ / "home";
+    const fs::path home = folder / "home";
     const fs::path config = home / ".config";
     EXPECT_FALSE(picturesFolder(config, home).has_value());  // no user-dirs.dirs
     write(config / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n");
