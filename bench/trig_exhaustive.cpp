@@ -20,20 +20,12 @@
 #include <vector>
 
 #include "machine/exact_trig.h"
+#include "machine/float_bits.h"
 
 namespace {
 
-float floatOf(std::uint32_t bits) {
-    float x = 0.0F;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
-std::uint32_t bitsOf(float x) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
+using machine::bitsOf;
+using machine::floatOf;
 
 // MPFR's ternary of a result out of the combined one that mpfr_sin_cos returns.
 int ternaryOf(int code) {

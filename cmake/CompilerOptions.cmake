@@ -27,3 +27,10 @@ if(SHELLDUEL_FUZZ)
   # the ground); the library's own bounds checks can.
   target_compile_definitions(shellduel_options INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
+
+# Native release builds are hardened as Debian builds its packages: checked string and memory
+# functions, and a symbol table made read-only once the program has started.
+if(NOT EMSCRIPTEN)
+  target_compile_definitions(shellduel_options INTERFACE $<$<CONFIG:Release>:_FORTIFY_SOURCE=2>)
+  target_link_options(shellduel_options INTERFACE $<$<CONFIG:Release>:LINKER:-z,relro,-z,now>)
+endif()

@@ -166,9 +166,11 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         "Keys in the window:\n"
         "  F1                    Show these keys over the picture until the next key\n"
         "  F11, Alt+Enter        Fullscreen on and off\n"
-        "  F12                   Save the screen as a PNG picture in the current folder\n"
+        "  F12                   Save the screen as a PNG picture in your pictures folder\n"
         "  Ctrl+M                Sound off and on\n"
         "  Ctrl+Q                End the game, as closing the window does");
+    options.set_version_flag("--version", std::string("shellduel ") + SHELLDUEL_VERSION,
+                             "Print the name and version of the game");
 
     options.add_flag("--headless", out.headless, "Run with no window and no sound device, typing --keys");
     options
@@ -260,6 +262,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         options.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << options.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& error) {
         std::cerr << "shellduel: " << error.what() << " (see --help)\n";

@@ -1,10 +1,14 @@
-// Runs the game in a window with sound.
+// Runs the game in a window with sound, with the settings the player kept from the last run.
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/play.h"
 #include "app/runs.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
 #include "hosts/sdl/window_host.h"
 #include "machine/machine.h"
 
@@ -26,15 +30,35 @@ private:
     hosts::sdl::WindowHost& host_;
 };
 
+Settings settingsOfWindow(const hosts::sdl::WindowSettings& window) {
+    return {.scale = window.scale,
+            .fullscreen = window.fullscreen,
+            .squarePixels = window.squarePixels,
+            .mute = window.mute};
+}
+
 }  // namespace
 
 int runWindow(const CommandLine& commandLine) {
+    const char* const home = std::getenv("HOME");
+    const std::optional<std::filesystem::path> config = configFolder(std::getenv("XDG_CONFIG_HOME"), home);
+    LoadedSettings saved;
+    if (config) {
+        saved = loadSettings(settingsFile(*config));
+        if (!saved.complaint.empty()) {
+            std::cerr << "shellduel: " << saved.complaint << '\n';
+        }
+    }
+    const Settings started = startingSettings(saved.settings, commandLine);
+    const std::optional<std::filesystem::path> pictures =
+        config && home != nullptr ? picturesFolder(*config, home) : std::nullopt;
     const hosts::sdl::WindowSettings settings{
-        .scale = commandLine.scale,
-        .fullscreen = commandLine.fullscreen,
-        .squarePixels = commandLine.noAspect,
-        .mute = commandLine.mute,
+        .scale = started.scale,
+        .fullscreen = started.fullscreen,
+        .squarePixels = started.squarePixels,
+        .mute = started.mute,
         .accelerated = commandLine.acceleratedRenderer,
+        .screenshotFolder = pictures.value_or(std::filesystem::path()),
     };
     std::string error;
     const std::unique_ptr<hosts::sdl::WindowHost> host = hosts::sdl::WindowHost::open(settings, error);
@@ -50,6 +74,15 @@ int runWindow(const CommandLine& commandLine) {
         // The refusal, or why the game over the network ended, stays in view until a key is
         // pressed or the window is closed.
         static_cast<void>(host->waitKey(machine.screen));
+    }
+    // Only what the player changed in the window is written, and only when something was.
+    const Settings ended = settingsOfWindow(host->currentSettings());
+    if (config && ended != started) {
+        const std::string complaint =
+            saveSettings(settingsFile(*config), keptSettings(saved.settings, started, ended));
+        if (!complaint.empty()) {
+            std::cerr << "shellduel: " << complaint << '\n';
+        }
     }
     if (result.status == 0 && host->pictureFailed()) {
         return 1;

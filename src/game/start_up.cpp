@@ -112,6 +112,19 @@ int seedFromTime(std::string_view timeOfDay) {
     return machine::nearest(last + first);
 }
 
+int generatorSeed(int runSeed) {
+    // Deliberate: seeds 0 and 4, and 10 and 13, seed the generator with each other. The first draw
+    // of a run picks the side that opens the first battle, and the seconds of a minute give the
+    // seeds unequally often (seed 0 once, seeds 5 to 9 six times each): with every seed its own,
+    // the left side would open in only 23 of the 60 seconds, with these exchanges in exactly 30.
+    // Every other seed keeps the battles it always had.
+    constexpr std::array<int, 15> kExchanged = {4, 1, 2, 3, 0, 5, 6, 7, 8, 9, 13, 11, 12, 10, 14};
+    if (runSeed >= 0 && runSeed < static_cast<int>(kExchanged.size())) {
+        return kExchanged[static_cast<std::size_t>(runSeed)];
+    }
+    return runSeed;
+}
+
 void startUp(machine::Machine& machine, records::GameOptions& options, records::BattleState& state,
              effects::MusicState& music) {
     machine::Screen& screen = machine.screen;
@@ -120,7 +133,7 @@ void startUp(machine::Machine& machine, records::GameOptions& options, records::
         return;
     }
 
-    machine.random.seedRandom(seedFromTime(machine.clock.timeOfDay()));
+    machine.random.seedRandom(generatorSeed(seedFromTime(machine.clock.timeOfDay())));
     machine.bios.writeKeyboardFlags(kCapsAndNumLock);
 
     screen.hideKeyLegend();

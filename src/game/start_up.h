@@ -20,4 +20,7 @@ bool monochromeAdapterActive(std::uint16_t equipmentWord);
 // The seed of the run from a time of day "HH:MM:SS": the sum of the two digits of the seconds.
 int seedFromTime(std::string_view timeOfDay);
 
+// The generator's seed for the run's seed 0..14; any other seed is its own.
+int generatorSeed(int runSeed);
+
 }  // namespace game

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "machine/float_bits.h"
+
 namespace machine {
 
 namespace {
@@ -37,24 +39,6 @@ constexpr float kQuarterPi = 0.785398F;
 // How close, in units of the double result's last place, the fast result may come to halfway
 // between two floats before the precise path decides. The fast path errs by a few units at most.
 constexpr std::uint64_t kHalfwayMargin = 64;
-
-std::uint32_t bitsOf(float x) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
-std::uint64_t bitsOf(double x) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
-float floatOf(std::uint32_t bits) {
-    float x = 0.0F;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
 
 // 32 bits of 2/π starting with bit `first` (bit 1 is the first after the point; bits before it
 // are 0).

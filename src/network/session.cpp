@@ -4,11 +4,14 @@
 #include <cstring>
 #include <variant>
 
+#include "machine/float_bits.h"
 #include "network/digest.h"
 
 namespace network {
 
 namespace {
+
+using machine::bitsOf;
 
 // The opponent's lines that may wait for the game: a turn's entry with its retries, a replay
 // answer. More than this far ahead is no game.
@@ -35,12 +38,6 @@ std::string farewellText(Farewell reason) {
             return "the opponent plays another version of the game's protocol";
     }
     return "the opponent said goodbye";
-}
-
-std::uint32_t bitsOf(float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 bool declines(std::string_view answer) {

@@ -150,7 +150,7 @@ TEST(CommandLine, HelpListsEveryOption) {
          {"--headless", "--keys",     "--time",  "--monochrome", "--screenshot", "--text-dump",
           "--wav",      "--log",      "--scale", "--fullscreen", "--no-aspect",  "--mute",
           "--renderer", "--computer", "--skill", "--record",     "--replay",     "--host",
-          "--join",     "--side",     "--help"}) {
+          "--join",     "--side",     "--help",  "--version"}) {
         EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(parsed.out.find("--peer-timeout"), std::string::npos) << "an option for tests only";
@@ -158,6 +158,15 @@ TEST(CommandLine, HelpListsEveryOption) {
     for (const char* key : {"F1 ", "F11", "Alt+Enter", "F12", "Ctrl+M", "Ctrl+Q"}) {
         EXPECT_NE(parsed.out.find(key), std::string::npos) << key;
     }
+}
+
+TEST(CommandLine, VersionIsTheNameAndTheProjectVersionOnStandardOutput) {
+    const Parsed parsed = parse({"--version"});
+    EXPECT_EQ(parsed.status, 0);
+    EXPECT_EQ(parsed.out, std::string("shellduel ") + SHELLDUEL_VERSION + "\n");
+    EXPECT_EQ(parsed.err, "");
+    // It wins over anything else given, as --help does.
+    EXPECT_EQ(parse({"--headless", "--version"}).status, 0);
 }
 
 struct BadCase {

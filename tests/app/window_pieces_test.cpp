@@ -491,4 +491,30 @@ TEST(Overlay, DrawsTheCursorInItsCellsLowestLinesAndNotesOnTheirBand) {
     EXPECT_LE(std::abs(left - (320 - 1 - right)), 8);  // centred to within a cell
 }
 
+// A window the player left at some size is kept as the scale nearest it.
+TEST(WindowScale, EveryScaleComesBackFromTheSizeItOpensAt) {
+    for (const bool square : {false, true}) {
+        for (int scale = 1; scale <= 16; ++scale) {
+            const hosts::sdl::WindowSize size = hosts::sdl::initialWindowSize(scale, square, 0, 0);
+            EXPECT_EQ(hosts::sdl::scaleOfWindowSize(size.width, size.height, square), scale)
+                << size.width << "x" << size.height << (square ? " square" : "");
+        }
+    }
+}
+
+TEST(WindowScale, AnyOtherSizeGivesTheNearestScaleThatFitsItsShorterSide) {
+    struct Case {
+        int width, height;
+        bool square;
+        int scale;
+    };
+    for (const Case& c : {Case{1000, 750, false, 3}, Case{1100, 800, false, 3}, Case{1120, 900, false, 4},
+                          Case{1920, 500, false, 2}, Case{640, 1000, false, 2}, Case{1000, 500, true, 3},
+                          Case{1000, 500, false, 2}, Case{200, 150, false, 1}, Case{0, 0, false, 1},
+                          Case{20000, 20000, false, 16}, Case{20000, 20000, true, 16}}) {
+        EXPECT_EQ(hosts::sdl::scaleOfWindowSize(c.width, c.height, c.square), c.scale)
+            << c.width << "x" << c.height << (c.square ? " square" : "");
+    }
+}
+
 }  // namespace

@@ -342,11 +342,16 @@ def small_disk(largest_file):
 
 
 class Game:
-    def __init__(self, binary, display, folder, *options, audio="dummy", preexec=default_sigint):
+    def __init__(self, binary, display, folder, *options, audio="dummy", preexec=default_sigint, config=None,
+                 home=None):
         self.display = display
         self.stderr_path = os.path.join(folder, "stderr-%d.txt" % time.monotonic_ns())
         env = desktop_environment(display)
         env["SDL_AUDIODRIVER"] = audio
+        # Settings of its own, kept from one run to the next only when a test hands the same folder.
+        env["XDG_CONFIG_HOME"] = config or tempfile.mkdtemp(dir=folder)
+        if home:
+            env["HOME"] = home
         with open(self.stderr_path, "w") as stderr:
             self.process = subprocess.Popen([binary, "--time", FIXED_TIME, *options], cwd=folder, env=env,
                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr,
@@ -743,6 +748,7 @@ def failed_picture(binary, display, folder):
 
 def no_display(binary, folder):
     env = {k: v for k, v in desktop_environment("").items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["XDG_CONFIG_HOME"] = tempfile.mkdtemp(dir=folder)
     result = subprocess.run([binary], env=env, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True, timeout=20, check=False)
     check(result.returncode == 1, "without a display the status was %d" % result.returncode)

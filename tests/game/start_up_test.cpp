@@ -222,7 +222,7 @@ TEST(StartUpTest, DifficultyOutsideOneToTwentyIsAskedAgainBelowTheFirstQuestion)
 // The generator as start-up should leave it: seeded with `seed`, one number drawn.
 float nextDrawAfterSeed(int seed, float& firstDraw) {
     machine::Random reference;
-    reference.seedRandom(seed);
+    reference.seedRandom(game::generatorSeed(seed));
     firstDraw = reference.randomUnit();
     return reference.randomUnit();
 }

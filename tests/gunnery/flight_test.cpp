@@ -16,11 +16,13 @@
 #include "gunnery/fire_control.h"
 #include "gunnery/shell_step.h"
 #include "hosts/headless/headless_host.h"
+#include "machine/float_bits.h"
 #include "machine/machine.h"
-#include "support/float_bits.h"
 #include "support/level_ground.h"
 
 namespace {
+
+using machine::bitsOf;
 
 using gunnery::ShotOutcome;
 
@@ -252,10 +254,6 @@ TEST(Flight, AHeightBeyondAllNumbersEndsTheFlight) {
     EXPECT_LE(state.shot.shellX, 320.0F);
     EXPECT_TRUE(std::isinf(state.shot.shellY));
     EXPECT_EQ(pixelsOfColour(m.machine.screen, 3), 0);
-}
-
-std::uint32_t bitsOf(float value) {
-    return test_support::floatBits(value);
 }
 
 TEST(Flight, AgreesToTheLastBitWithTheFlightWorkedOutWithoutDrawing) {

@@ -13,18 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "support/file_text.h"
+
 namespace hosts::files {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
+using test_support::readFile;
 class OutputFileTest : public ::testing::Test {
 protected:
     void SetUp() override {

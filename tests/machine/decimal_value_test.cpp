@@ -10,18 +10,13 @@
 #include <random>
 #include <string>
 
+#include "machine/float_bits.h"
 #include "machine/number_text.h"
 
 namespace machine {
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-std::uint32_t bitsOf(float x) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
 
 struct DecimalCase {
     const char* text;  // as typed

@@ -11,22 +11,11 @@
 #include <random>
 #include <vector>
 
+#include "machine/float_bits.h"
 #include "records/battle_state.h"
 
 namespace machine {
 namespace {
-
-float floatOf(std::uint32_t bits) {
-    float x = 0.0F;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
-std::uint32_t bitsOf(float x) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
 
 // sin x and cos x correctly rounded to single precision, subnormals included, by MPFR.
 class Exact {

@@ -10,7 +10,7 @@ namespace machine {
 namespace {
 
 // The first outputs of SplitMix64 from state 0, as published with the algorithm, and from state 14;
-// a draw keeps the top 24 bits of each. The clock's seed 4 starts from state 0, seed 14 from 14.
+// a draw keeps the top 24 bits of each. Seed n starts from state n.
 constexpr std::array<std::uint64_t, 3> kFromSeed0{0xE220A8397B1DCDAFULL, 0x6E789E6AA1B965F4ULL,
                                                   0x06C45D188009454FULL};
 constexpr std::array<std::uint64_t, 3> kFromSeed14{0x6AA9D61435DBE63EULL, 0x124119F8F5ACC27AULL,
@@ -22,7 +22,7 @@ float unitOf(std::uint64_t output) {
 
 TEST(Random, KnownSequences) {
     Random random;
-    random.seedRandom(4);
+    random.seedRandom(0);
     for (const std::uint64_t output : kFromSeed0) {
         EXPECT_EQ(random.randomUnit(), unitOf(output));
     }
@@ -30,20 +30,6 @@ TEST(Random, KnownSequences) {
     for (const std::uint64_t output : kFromSeed14) {
         EXPECT_EQ(random.randomUnit(), unitOf(output));
     }
-}
-
-TEST(Random, TheClockSeedsExchangeTwoPairsOfStates) {
-    // The first SplitMix64 output from states 4, 10 and 13, and from states 5 and 15 (their own).
-    auto firstDraw = [](int seed) {
-        Random random;
-        random.seedRandom(seed);
-        return random.randomUnit();
-    };
-    EXPECT_EQ(firstDraw(0), unitOf(0x6E73E372E2338ACAULL));
-    EXPECT_EQ(firstDraw(4), unitOf(kFromSeed0[0]));
-    EXPECT_EQ(firstDraw(10), unitOf(0xC4CA37B7F8AD8AFFULL));
-    EXPECT_EQ(firstDraw(13), unitOf(0x088712BE8A582FCAULL));
-    EXPECT_EQ(firstDraw(5), unitOf(0x63033B0CA389C35AULL));
 }
 
 TEST(Random, SeedingAgainRestartsTheSequenceAndSeedsDiffer) {

@@ -14,19 +14,17 @@
 #include "gunnery/fire_control.h"
 #include "gunnery/flight.h"
 #include "hosts/headless/headless_host.h"
+#include "machine/float_bits.h"
 #include "machine/machine.h"
 #include "machine/random.h"
-#include "support/float_bits.h"
 #include "support/level_ground.h"
 
 namespace {
 
+using machine::bitsOf;
+
 using gunnery::ShotOutcome;
 using opponent::Entry;
-
-std::uint32_t bitsOf(float value) {
-    return test_support::floatBits(value);
-}
 
 void expectSameShot(const records::Shot& drawn, const records::Shot& worked, const std::string& what) {
     EXPECT_EQ(bitsOf(drawn.x0), bitsOf(worked.x0)) << what;

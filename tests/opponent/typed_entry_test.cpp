@@ -10,9 +10,9 @@
 
 #include "gunnery/fire_control.h"
 #include "hosts/headless/headless_host.h"
+#include "machine/float_bits.h"
 #include "machine/machine.h"
 #include "machine/number_text.h"
-#include "support/float_bits.h"
 
 namespace {
 
@@ -56,9 +56,9 @@ TEST(TypedEntry, ThePanelMakesTheSameLaunchOfItsText) {
         state.shooter = shooter;
         const gunnery::ShotEntry typed = gunnery::enterShot(machine, state);
         const opponent::Launch launch = opponent::launchOf(entries[i], shooter);
-        ASSERT_EQ(test_support::floatBits(typed.launchAngle), test_support::floatBits(launch.launchAngle))
+        ASSERT_EQ(machine::bitsOf(typed.launchAngle), machine::bitsOf(launch.launchAngle))
             << opponent::entryText(entries[i]).view();
-        ASSERT_EQ(test_support::floatBits(typed.launchSpeed), test_support::floatBits(launch.launchSpeed))
+        ASSERT_EQ(machine::bitsOf(typed.launchSpeed), machine::bitsOf(launch.launchSpeed))
             << opponent::entryText(entries[i]).view();
         const opponent::EntryText line = opponent::entryText(entries[i]);
         const std::string_view text = line.view();

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file_text.h"
+
 #ifndef SHELLDUEL_PROGRAM
 #error "a test that runs the program links shellduel_program_under_test"
 #endif
@@ -67,17 +69,6 @@ inline std::filesystem::path scratch(const std::string& name) {
     std::replace(tag.begin(), tag.end(), '/', '_');
     return std::filesystem::path(::testing::TempDir()) /
            ("shellduel_" + std::to_string(getpid()) + "_" + tag + "_" + name);
-}
-
-inline std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-inline void writeFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 inline std::vector<std::string> readLines(const std::filesystem::path& path) {

@@ -27,6 +27,7 @@ public:
 
     // Returns whether the sound is now off.
     bool toggleMute();
+    bool muted() const { return muted_.load(); }
 
 private:
     static void SDLCALL fill(void* user, Uint8* stream, int length);

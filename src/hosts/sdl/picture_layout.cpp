@@ -25,6 +25,7 @@ int ceilDiv(int a, int b) {
 constexpr int kDefaultWidth = 960;
 constexpr int kMinimumWidth = 320;
 constexpr int kFrameMargin = 80;  // title bar and borders of the desktop's window frame
+constexpr int kLargestScale = 16;
 
 }  // namespace
 
@@ -70,6 +71,15 @@ WindowSize initialWindowSize(int scale, bool squarePixels, int desktopWidth, int
         width = std::max(kMinimumWidth, width / shape.across * shape.across);
     }
     return {width, width * shape.down / shape.across, 0};
+}
+
+int scaleOfWindowSize(int width, int height, bool squarePixels) {
+    const Shape shape = frameShape(squarePixels);
+    const int unitWidth = machine::kGraphicsWidth;
+    const int unitHeight = machine::kGraphicsWidth * shape.down / shape.across;
+    const int across = (2 * width + unitWidth) / (2 * unitWidth);
+    const int down = (2 * height + unitHeight) / (2 * unitHeight);
+    return std::clamp(std::min(across, down), 1, kLargestScale);
 }
 
 }  // namespace hosts::sdl

@@ -39,4 +39,8 @@ struct WindowSize {
 // 320 wide. An unknown desktop (0 × 0) takes the scale as asked, or the 960-wide size.
 WindowSize initialWindowSize(int scale, bool squarePixels, int desktopWidth, int desktopHeight);
 
+// The scale (1 to 16) whose window is nearest a size the player gave the window: the nearest whole
+// number to its width over 320 or its height over 240 (200 with square pixels), whichever is smaller.
+int scaleOfWindowSize(int width, int height, bool squarePixels);
+
 }  // namespace hosts::sdl

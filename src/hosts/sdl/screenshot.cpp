@@ -19,12 +19,15 @@ std::filesystem::path screenshotName(const std::tm& local,
     return path;
 }
 
-std::filesystem::path saveScreenshot(const machine::Screen& screen, bool& saved) {
+std::filesystem::path saveScreenshot(const machine::Screen& screen, const std::filesystem::path& folder,
+                                     bool& saved) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     const std::filesystem::path path =
-        screenshotName(local, [](const std::filesystem::path& p) { return std::filesystem::exists(p); });
+        folder / screenshotName(local, [&folder](const std::filesystem::path& name) {
+            return std::filesystem::exists(folder / name);
+        });
     std::error_code ignored;
     std::filesystem::path shown = std::filesystem::absolute(path, ignored);
     saved = hosts::files::writePng(path.string(), screen);

@@ -15,8 +15,10 @@ namespace hosts::sdl {
 std::filesystem::path screenshotName(const std::tm& local,
                                      const std::function<bool(const std::filesystem::path&)>& taken);
 
-// Saves the screen in the current folder under a name no file has yet. Returns the absolute path
-// it was written to, or, with `saved` false, the path it could not be written to.
-std::filesystem::path saveScreenshot(const machine::Screen& screen, bool& saved);
+// Saves the screen in the folder (the current one when empty) under a name no file has yet.
+// Returns the absolute path it was written to, or, with `saved` false, the path it could not be
+// written to.
+std::filesystem::path saveScreenshot(const machine::Screen& screen, const std::filesystem::path& folder,
+                                     bool& saved);
 
 }  // namespace hosts::sdl

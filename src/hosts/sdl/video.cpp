@@ -68,9 +68,11 @@ bool Video::openWindow(std::string& error) {
     }
     const WindowSize size = initialWindowSize(settings_.scale, settings_.squarePixels, desktop.w, desktop.h);
     if (size.scale != settings_.scale) {
-        std::cerr << "shellduel: --scale " << settings_.scale << " is larger than the desktop (" << desktop.w
+        std::cerr << "shellduel: scale " << settings_.scale << " is larger than the desktop (" << desktop.w
                   << "x" << desktop.h << "); the window opens at scale " << size.scale << '\n';
     }
+    openingSize_ = size;
+    windowedSize_ = size;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings_.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -131,7 +133,18 @@ bool Video::fullscreen() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+WindowSize Video::windowedSize() const {
+    WindowSize windowed = windowedSize_;
+    if (!fullscreen()) {
+        SDL_GetWindowSize(window_, &windowed.width, &windowed.height);
+    }
+    return windowed;
+}
+
 void Video::toggleFullscreen() {
+    if (!fullscreen()) {
+        SDL_GetWindowSize(window_, &windowedSize_.width, &windowedSize_.height);
+    }
     if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         std::cerr << "shellduel: cannot switch fullscreen (" << SDL_GetError() << ")\n";
     }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "hosts/sdl/picture_layout.h"
 #include "hosts/sdl/presenter.h"
 #include "hosts/sdl/window_settings.h"
 
@@ -31,6 +32,9 @@ public:
     void present(std::span<const std::uint32_t> frame, int width, bool whole);
     void toggleFullscreen();
     bool fullscreen() const;
+    // The size asked for when the window opened, and its size out of fullscreen as last seen.
+    WindowSize openingSize() const { return openingSize_; }
+    WindowSize windowedSize() const;
     // After the window changed size: a window grown past what can be presented is brought back.
     // True when it was.
     bool keepPresentable();
@@ -42,6 +46,8 @@ private:
     WindowSettings settings_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
+    WindowSize openingSize_;
+    WindowSize windowedSize_;  // out of fullscreen, as last seen before going fullscreen
     std::chrono::steady_clock::duration refreshPeriod_{};
 };
 

@@ -101,6 +101,7 @@ std::uint32_t argbOf(const machine::Rgb& colour) {
 }  // namespace
 
 struct WindowHost::Impl {
+    WindowSettings settings;
     bool pictureFailed = false;  // an F12 picture could not be written
     SdlLibrary library;
     std::unique_ptr<Video> video;
@@ -211,7 +212,7 @@ void WindowHost::Impl::act(Shortcut shortcut, const machine::Screen& screen) {
             break;
         case Shortcut::screenshot: {
             bool saved = false;
-            const std::filesystem::path path = saveScreenshot(screen, saved);
+            const std::filesystem::path path = saveScreenshot(screen, settings.screenshotFolder, saved);
             if (saved) {
                 std::cerr << "shellduel: screenshot saved to " << path.string() << '\n';
                 note("SAVED " + path.filename().string());
@@ -263,6 +264,7 @@ bool WindowHost::pictureFailed() const {
 
 std::unique_ptr<WindowHost> WindowHost::open(const WindowSettings& settings, std::string& error) {
     auto impl = std::make_unique<Impl>();
+    impl->settings = settings;
     impl->video = Video::open(settings, error);
     if (!impl->video) {
         return nullptr;
@@ -352,6 +354,19 @@ void WindowHost::makeRoom(machine::SoundQueue& queue) {
 
 void WindowHost::startSound(machine::SoundQueue& queue) {
     impl_->audio->start(queue);
+}
+
+WindowSettings WindowHost::currentSettings() const {
+    const Impl& impl = *impl_;
+    WindowSettings current = impl.settings;
+    current.fullscreen = impl.video->fullscreen();
+    current.mute = impl.audio->muted();
+    const WindowSize windowed = impl.video->windowedSize();
+    const WindowSize opening = impl.video->openingSize();
+    if (windowed.width != opening.width || windowed.height != opening.height) {
+        current.scale = scaleOfWindowSize(windowed.width, windowed.height, current.squarePixels);
+    }
+    return current;
 }
 
 void WindowHost::stopSound() {

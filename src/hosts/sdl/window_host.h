@@ -1,6 +1,7 @@
 // The game in a desktop window: the emulated screen, the keyboard and the speaker's sound.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +14,7 @@ namespace hosts::sdl {
 
 // One window with its sound device. Closing the window, Ctrl+Q, or an interrupt from the terminal
 // ends the program: waitKey then returns none and animationFrame false. Alt+Enter and F11 switch
-// fullscreen, F12 saves a screenshot in the current folder, Ctrl+M switches the sound off and on,
+// fullscreen, F12 saves a screenshot in the screenshot folder, Ctrl+M switches the sound off and on,
 // each with a short note over the picture; F1 shows these keys. While a line is typed the cursor
 // blinks in its cell. Notes, keys and cursor are drawn over the picture, never into the screen.
 class WindowHost final : public machine::Host, public machine::SoundDevice {
@@ -36,6 +37,10 @@ public:
 
     // True once an F12 picture could not be written; the run then ends with a non-zero status.
     bool pictureFailed() const;
+
+    // The settings as the player has left the window: the scale the windowed size comes nearest
+    // (the opening scale while the window keeps its opening size), fullscreen and the sound.
+    WindowSettings currentSettings() const;
 
 private:
     struct Impl;

@@ -1,6 +1,8 @@
 // What the player chose for the window.
 #pragma once
 
+#include <filesystem>
+
 namespace hosts::sdl {
 
 struct WindowSettings {
@@ -11,6 +13,7 @@ struct WindowSettings {
     // SDL's renderer (OpenGL or whatever SDL picks) instead of the game's own scaling into the
     // window's pixels, which needs no graphics library.
     bool accelerated = false;
+    std::filesystem::path screenshotFolder;  // where F12 saves; empty for the current folder
 };
 
 }  // namespace hosts::sdl

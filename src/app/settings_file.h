@@ -1,0 +1,42 @@
+// Where the settings file and the player's pictures folder are, and reading and writing the file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/settings.h"
+
+namespace app {
+
+// The folder that holds the player's own configuration: $XDG_CONFIG_HOME when it is an absolute
+// path, else ~/.config; none without a home either. Either argument may be null (not set).
+std::optional<std::filesystem::path> configFolder(const char* xdgConfigHome, const char* home);
+
+// shellduel/settings.conf in the configuration folder.
+std::filesystem::path settingsFile(const std::filesystem::path& configFolder);
+
+struct LoadedSettings {
+    Settings settings;      // the file's, or the defaults when there is none or it cannot be used
+    std::string complaint;  // one line when the file is there but cannot be read or is damaged
+};
+
+// A missing file is no complaint: it gives the defaults.
+LoadedSettings loadSettings(const std::filesystem::path& file);
+
+// Writes a temporary file beside the settings file, then renames it over it, so a failed write
+// never leaves half a file. Empty when saved, else one line naming the file and the reason.
+std::string saveSettings(const std::filesystem::path& file, const Settings& settings);
+
+// The pictures folder that user-dirs.dirs names (as XDG_PICTURES_DIR="$HOME/Pictures" or an
+// absolute path); none when it names none, or names the home folder itself, which turns it off.
+std::optional<std::filesystem::path> picturesFolderIn(std::string_view userDirs,
+                                                      const std::filesystem::path& home);
+
+// The player's pictures folder from user-dirs.dirs in the configuration folder, when it names one
+// that exists; none otherwise.
+std::optional<std::filesystem::path> picturesFolder(const std::filesystem::path& configFolder,
+                                                    const std::filesystem::path& home);
+
+}  // namespace app
