@@ -324,8 +324,10 @@ def case_a_line_is_passed_on_at_once():
         fake.send(digests[0] if digests else "")
         turn += 1
         fake.send(fake.receive_until(f"turn {turn} ")[-1])
+    # Held back, every one of the lines waits 40 ms; the quickest of them tells, whatever else the
+    # machine is busy with.
     delays.sort()
-    check(delays[len(delays) // 2] < 0.025, f"the joiner's line came {delays} s after the host's")
+    check(delays[0] < 0.025, f"the joiner's line came {delays} s after the host's")
     fake.send("bye left")
     ends_with(joining, FAULT_STATUS, "the opponent left the game", "the joiner")
 
