@@ -1,0 +1,207 @@
+#!/usr/bin/python3
+"""The web page joins a desktop host over a WebSocket on 127.0.0.1 and plays its gun.
+
+Usage: page_network_test.py SHELLDUEL PAGE_FOLDER
+
+A native headless host plays one side from a keys file; the page in headless Chromium joins it
+with ?join=127.0.0.1:PORT and its side is typed key by key. Both must end with byte-identical logs,
+the page's record must replay natively to the same log, and heartbeats must carry a player who
+thinks for longer than the silence allowed. Then the host stopped or killed in the middle of the
+battle: the page says why and ends, and its record is still readable. Last, what a page refuses.
+"""
+
+import os
+import re
+import select
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, Failure, StaticServer, check, wait_for  # noqa: E402
+
+LOG = "/game.log"
+RECORD = "/shellduel-record.txt"  # the page's own record, as page.js names it
+FAULT_STATUS = 3
+# One battle over two machines: the host's lines (start-up answers and the left gun's shots) and
+# the joiner's (the right gun's, entries asked again included, then its replay answer).
+HOST_LINES = ["0", "", "N", "61.0,140.9", "66.0,145.1", "64.5,143.0", "69.5,150.0", "49.5,143.7", "N"]
+PAGE_LINES = ["0,0", "abc,5", "135,1000", "135,1000", ",", "135,1000", "135,1000", "Y"]
+SILENCE_MS = 1500
+
+
+class Host:
+    """The native program hosting headless on 127.0.0.1 at a port the system picks."""
+
+    def __init__(self, binary, folder, lines, *options):
+        self.folder = folder
+        keys = os.path.join(folder, "host.keys")
+        with open(keys, "w", encoding="ascii") as out:
+            out.write("".join(line + "\n" for line in lines))
+        self.log = os.path.join(folder, "host.log")
+        self.process = subprocess.Popen(
+            [binary, "--headless", "--host", "127.0.0.1:0", "--keys", keys, "--log", self.log, *options],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        ready, _, _ = select.select([self.process.stdout], [], [], 10)
+        check(ready, "the host said nowhere where it listens")
+        line = self.process.stdout.readline().decode()
+        found = re.search(r"port (\d+)", line)
+        check(found, "no port in the host's first line: " + line)
+        self.port = int(found.group(1))
+
+    def finish(self, timeout=20):
+        try:
+            _, errors = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.stop()
+            raise Failure("the host did not end")
+        return self.process.returncode, errors.decode(errors="replace")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.communicate()
+
+
+def page_record_replays(browser, binary, folder, expected_log=None):
+    """The page's record replays natively; to the expected log when one is given."""
+    record = os.path.join(folder, "page.record")
+    with open(record, "wb") as out:
+        out.write(browser.read_file(RECORD))
+    log = os.path.join(folder, "replayed.log")
+    done = subprocess.run([binary, "--headless", "--replay", record, "--log", log],
+                          capture_output=True, timeout=60)
+    check(done.returncode == 0, "the page's record does not replay: %r" % done.stderr)
+    if expected_log is not None:
+        check(open(log, "rb").read() == expected_log, "the page's record replays to another log")
+
+
+def join(browser, server, host, silence_ms=SILENCE_MS):
+    browser.open(server.address + "index.html?join=127.0.0.1:%d&log=%s&peer-timeout=%d" % (host.port, LOG, silence_ms))
+
+
+def shown_on_screen(browser, reason):
+    """Whether the screen's text holds the reason, wrapped over its rows as it may be."""
+    words = " ".join(browser.text_dump().split()).upper()
+    return " ".join(reason.split()).upper() in words
+
+
+def whole_battle(browser, server, binary, folder):
+    """A whole battle, host and page, to the same log; the page's player thinks for a while."""
+    host = Host(binary, folder, HOST_LINES, "--time", "12:00:05", "--peer-timeout", str(SILENCE_MS))
+    try:
+        join(browser, server, host)
+        for number, line in enumerate(PAGE_LINES):
+            browser.wait_idle(timeout=30)
+            check(not browser.state()["ended"], "the page's game ended before its line %d: %s" % (
+                number + 1, browser.evaluate("document.getElementById('message').textContent")))
+            if number == 0:
+                # Longer than either side allows for silence: only heartbeats keep the game going.
+                time.sleep(1.5 * SILENCE_MS / 1000)
+            browser.type_text(line)
+            browser.key("Enter")
+        wait_for("the page's game to end", lambda: browser.state()["ended"], timeout=30)
+        status, errors = host.finish()
+    finally:
+        host.stop()
+    check(status == 0, "the host ended with status %s: %s" % (status, errors))
+    host_log = open(host.log, "rb").read()
+    page_log = browser.read_file(LOG)
+    check(b'"event":"end"' in host_log, "no battle came to its end")
+    if page_log != host_log:
+        at = next((i for i, (a, b) in enumerate(zip(page_log, host_log)) if a != b), min(len(page_log), len(host_log)))
+        raise Failure("the logs differ first at byte %d: page ...%s... host ...%s..." % (
+            at, page_log[max(0, at - 60) : at + 20].decode(errors="replace"),
+            host_log[max(0, at - 60) : at + 20].decode(errors="replace")))
+    page_record_replays(browser, binary, folder, host_log)
+
+
+def host_gone_mid_battle(browser, server, binary, folder, kill, said):
+    """The host stops answering, or is killed, while the page waits for its shot."""
+    host = Host(binary, folder, ["1", "", "N"] + ["45,100"] * 20, "--time", "12:00:05", "--side", "right",
+                "--computer", "right", "--peer-timeout", str(SILENCE_MS))
+    # Killed, the host is gone at once, long before the page would miss its heartbeats.
+    silence_ms = 10000 if kill else SILENCE_MS
+    try:
+        join(browser, server, host, silence_ms)
+        browser.wait_idle(timeout=30)
+        check(not browser.state()["ended"], "the page's game ended before its first shot")
+        # Held still, the host can neither answer the page's shot nor send a heartbeat.
+        os.kill(host.process.pid, signal.SIGSTOP)
+        stopped = time.monotonic()
+        browser.type_text("45,100")
+        browser.key("Enter")
+        if kill:
+            time.sleep(0.3)
+            os.kill(host.process.pid, signal.SIGKILL)
+        wait_for("the page to give up on its host", lambda: browser.state()["ended"], timeout=silence_ms / 1000 + 5)
+        noticed = time.monotonic() - stopped
+    finally:
+        if host.process.poll() is None:
+            os.kill(host.process.pid, signal.SIGKILL)
+        host.stop()
+    message = browser.evaluate("document.getElementById('message').textContent")
+    reason = next((line for line in message.split("\n") if said in line), None)
+    check(reason is not None, "the page did not say %r; it said %r" % (said, message))
+    check(shown_on_screen(browser, reason.replace("shellduel: ", "")),
+          "the screen does not show why the game ended:\n" + browser.text_dump())
+    # The page notices at the first look after the silence, once its own shot has flown; the host
+    # beat every third of the silence until it was stopped.
+    check(noticed < silence_ms / 1000 + 5, "the page took %.1f s to give up" % noticed)
+    if not kill:
+        check(noticed > SILENCE_MS / 1000 * 2 / 3, "the page gave up after %.1f s of silence" % noticed)
+    page_record_replays(browser, binary, folder)
+
+
+def refusals(browser, server):
+    """A page cannot host, and a host nobody serves is named."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        closed_port = probe.getsockname()[1]  # nobody listens: the socket is only bound
+        for query, said in (("host=0", "cannot host"), ("join=127.0.0.1:%d" % closed_port,
+                                                         "cannot reach the host 127.0.0.1:%d" % closed_port)):
+            browser.open(server.address + "index.html?" + query, first_frame=False)
+            wait_for("the page to say " + said, lambda: said in browser.evaluate(
+                "document.getElementById('message').textContent"), timeout=10)
+            wait_for("the page's game to end", lambda: browser.state()["ended"], timeout=5)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    binary, page_folder = sys.argv[1:]
+    scratch = tempfile.mkdtemp(prefix="shellduel-page-network-")
+    server = StaticServer(page_folder)
+    browser = Browser()
+    checks = [
+        ("a whole battle against a desktop host", lambda: whole_battle(browser, server, binary, scratch)),
+        ("the host falls silent", lambda: host_gone_mid_battle(
+            browser, server, binary, scratch, False, "has sent nothing, not even a heartbeat")),
+        ("the host is killed", lambda: host_gone_mid_battle(
+            browser, server, binary, scratch, True, "connection to the opponent was lost")),
+        ("no host, and no hosting on a page", lambda: refusals(browser, server)),
+    ]
+    failed = 0
+    try:
+        for name, run in checks:
+            started = time.monotonic()
+            try:
+                run()
+                print("ok   %-40s %5.1f s" % (name, time.monotonic() - started))
+            except Failure as failure:
+                failed += 1
+                print("FAIL %-40s %s" % (name, failure))
+    finally:
+        browser.close()
+        server.close()
+        shutil.rmtree(scratch, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
