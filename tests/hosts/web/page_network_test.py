@@ -32,6 +32,8 @@ FAULT_STATUS = 3
 HOST_LINES = ["0", "", "N", "61.0,140.9", "66.0,145.1", "64.5,143.0", "69.5,150.0", "49.5,143.7", "N"]
 PAGE_LINES = ["0,0", "abc,5", "135,1000", "135,1000", ",", "135,1000", "135,1000", "Y"]
 SILENCE_MS = 1500
+# The longest time the page may go without running its timers while it waits for its host.
+LONGEST_TIMER_GAP_MS = 100
 
 
 class Host:
@@ -133,6 +135,10 @@ def host_gone_mid_battle(browser, server, binary, folder, kill, said):
         # Held still, the host can neither answer the page's shot nor send a heartbeat.
         os.kill(host.process.pid, signal.SIGSTOP)
         stopped = time.monotonic()
+        # A timer every 10 ms notes the longest gap between two of its runs while the page waits.
+        browser.evaluate("""window.timerGaps = {longest: 0, last: performance.now()};
+            setInterval(() => { const now = performance.now();
+                timerGaps.longest = Math.max(timerGaps.longest, now - timerGaps.last); timerGaps.last = now; }, 10);""")
         browser.type_text("45,100")
         browser.key("Enter")
         if kill:
@@ -154,6 +160,10 @@ def host_gone_mid_battle(browser, server, binary, folder, kill, said):
     check(noticed < silence_ms / 1000 + 5, "the page took %.1f s to give up" % noticed)
     if not kill:
         check(noticed > SILENCE_MS / 1000 * 2 / 3, "the page gave up after %.1f s of silence" % noticed)
+    longest = browser.evaluate("timerGaps.longest")
+    check(longest <= LONGEST_TIMER_GAP_MS, "the page's timers waited %.0f ms while it waited for its host" % longest)
+    print("     the page ended %.1f s after its host was %s; its timers waited %.0f ms at most" % (
+        noticed, "killed" if kill else "stopped", longest))
     page_record_replays(browser, binary, folder)
 
 
