@@ -162,4 +162,6 @@ def accept(listener, timeout=10.0):
             f"Sec-WebSocket-Accept: {answer}\r\n\r\n"
         ).encode()
     )
-    return Peer(sock, client=False)
+    peer = Peer(sock, client=False)
+    peer.headers = head  # the joiner's request, for tests that look at it
+    return peer

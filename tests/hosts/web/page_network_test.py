@@ -7,7 +7,8 @@ A native headless host plays one side from a keys file; the page in headless Chr
 with ?join=127.0.0.1:PORT and its side is typed key by key. Both must end with byte-identical logs,
 the page's record must replay natively to the same log, and heartbeats must carry a player who
 thinks for longer than the silence allowed. Then the host stopped or killed in the middle of the
-battle: the page says why and ends, and its record is still readable. Last, what a page refuses.
+battle: the page says why and ends, and its record is still readable. Last, a hand-made host that
+sends what no game sends, and what a page refuses.
 """
 
 import os
@@ -23,6 +24,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, Failure, StaticServer, check, wait_for  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app"))
+from websocket_peer import accept, listen  # noqa: E402
 
 LOG = "/game.log"
 RECORD = "/shellduel-record.txt"  # the page's own record, as page.js names it
@@ -167,6 +171,30 @@ def host_gone_mid_battle(browser, server, binary, folder, kill, said):
     page_record_replays(browser, binary, folder)
 
 
+def hostile_host(browser, server):
+    """A hand-made host sees the browser's request and first message, then sends what no game sends."""
+    for what, send, said in (
+        ("binary", lambda peer: peer.frame(2, b"line 1 0 0"), "binary data"),
+        ("too long", lambda peer: peer.send("line 1 0 " + "0" * 3000), "longer than any the game sends"),
+    ):
+        listener, port = listen()
+        try:
+            browser.open(server.address + "index.html?join=127.0.0.1:%d" % port, first_frame=False)
+            peer = accept(listener)
+            headers = peer.headers.lower()
+            check("\norigin: http://127.0.0.1:" in headers, what + ": the page sent no Origin of its own")
+            check("sec-websocket-protocol" not in headers, what + ": the page asked for a subprotocol")
+            first = peer.receive()
+            check(first == "hello shellduel 1 join", what + ": the page's first message is %r" % first)
+            send(peer)
+            wait_for("the page to say " + said, lambda: said in browser.evaluate(
+                "document.getElementById('message').textContent"), timeout=10)
+            peer.sock.close()
+            wait_for("the page's game to end", lambda: browser.state()["ended"], timeout=5)
+        finally:
+            listener.close()
+
+
 def refusals(browser, server):
     """A page cannot host, and a host nobody serves is named."""
     with socket.socket() as probe:
@@ -194,6 +222,7 @@ def main():
             browser, server, binary, scratch, False, "has sent nothing, not even a heartbeat")),
         ("the host is killed", lambda: host_gone_mid_battle(
             browser, server, binary, scratch, True, "connection to the opponent was lost")),
+        ("a hand-made host sends what no game sends", lambda: hostile_host(browser, server)),
         ("no host, and no hosting on a page", lambda: refusals(browser, server)),
     ]
     failed = 0
