@@ -107,6 +107,9 @@ struct WebSocketLink::Impl {
             write(unsent.front());
             unsent.pop_front();
         }
+        if (ended) {
+            return;
+        }
         const double beatEvery = static_cast<double>(settings.silence.count()) / 3.0;
         ticker =
             emscripten_set_interval(&Impl::tick, std::min(kLongestTickMilliseconds, beatEvery / 2.0), this);
@@ -208,6 +211,15 @@ std::unique_ptr<WebSocketLink> WebSocketLink::join(const std::string& host, std:
     auto impl = std::make_unique<Impl>(settings);
     const std::string name = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     impl->where = name + ":" + std::to_string(port);
+    // The browser throws at an address it cannot parse; only what names a machine goes in one.
+    const bool plainName = std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+               c == '-' || c == '_' || c == ':';
+    });
+    if (!plainName) {
+        impl->end("the page cannot connect to a host named " + host);
+        return std::unique_ptr<WebSocketLink>(new WebSocketLink(std::move(impl)));
+    }
     if (emscripten_websocket_is_supported() == EM_FALSE) {
         impl->end("this browser has no WebSockets");
         return std::unique_ptr<WebSocketLink>(new WebSocketLink(std::move(impl)));

@@ -200,8 +200,12 @@ def refusals(browser, server):
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         closed_port = probe.getsockname()[1]  # nobody listens: the socket is only bound
-        for query, said in (("host=0", "cannot host"), ("join=127.0.0.1:%d" % closed_port,
-                                                         "cannot reach the host 127.0.0.1:%d" % closed_port)):
+        for query, said in (
+            ("host=0", "cannot host"),
+            ("join=127.0.0.1:%d" % closed_port, "cannot reach the host 127.0.0.1:%d" % closed_port),
+            # A name the browser's address parser would throw at.
+            ("join=a%25zz:7650", "cannot connect to a host named a%zz"),
+        ):
             browser.open(server.address + "index.html?" + query, first_frame=False)
             wait_for("the page to say " + said, lambda: said in browser.evaluate(
                 "document.getElementById('message').textContent"), timeout=10)
