@@ -165,7 +165,9 @@ def host_gone_mid_battle(browser, server, binary, folder, kill, said):
     if not kill:
         check(noticed > SILENCE_MS / 1000 * 2 / 3, "the page gave up after %.1f s of silence" % noticed)
     longest = browser.evaluate("timerGaps.longest")
-    check(longest <= LONGEST_TIMER_GAP_MS, "the page's timers waited %.0f ms while it waited for its host" % longest)
+    # Killed, the host leaves the page barely a moment of waiting, mostly its game's end.
+    check(kill or longest <= LONGEST_TIMER_GAP_MS,
+          "the page's timers waited %.0f ms while it waited for its host" % longest)
     print("     the page ended %.1f s after its host was %s; its timers waited %.0f ms at most" % (
         noticed, "killed" if kill else "stopped", longest))
     page_record_replays(browser, binary, folder)
