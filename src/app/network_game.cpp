@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/network_link.h"
+#include "hosts/network/websocket_link.h"
 #include "network/channel.h"
 #include "network/message.h"
 #include "network/session.h"
@@ -19,30 +19,30 @@ namespace {
 // The session's channel over the WebSocket.
 class LinkChannel final : public network::Channel {
 public:
-    explicit LinkChannel(wire::WebSocketLink& link) : link_(link) {}
+    explicit LinkChannel(hosts::network::WebSocketLink& link) : link_(link) {}
     void send(const std::string& text) override { link_.send(text); }
     network::Incoming receive(std::chrono::milliseconds wait) override {
-        wire::Received received = link_.receive(wait);
+        hosts::network::Received received = link_.receive(wait);
         switch (received.kind) {
-            case wire::Received::Kind::message:
+            case hosts::network::Received::Kind::message:
                 return {network::Incoming::Kind::message, std::move(received.text)};
-            case wire::Received::Kind::closed:
+            case hosts::network::Received::Kind::closed:
                 return {network::Incoming::Kind::closed, std::move(received.text)};
-            case wire::Received::Kind::nothing:
+            case hosts::network::Received::Kind::nothing:
                 break;
         }
         return {};
     }
 
 private:
-    wire::WebSocketLink& link_;
+    hosts::network::WebSocketLink& link_;
 };
 
 }  // namespace
 
 struct NetworkGame::Parts {
     machine::Machine& machine;
-    std::unique_ptr<wire::WebSocketLink> link;
+    std::unique_ptr<hosts::network::WebSocketLink> link;
     std::unique_ptr<LinkChannel> channel;
     std::unique_ptr<network::Session> session;
     std::string timeOfDay;
@@ -112,7 +112,7 @@ NetworkGame::~NetworkGame() {
 
 std::unique_ptr<NetworkGame> NetworkGame::open(machine::Machine& machine, const CommandLine& commandLine,
                                                int keyMilliseconds) {
-    wire::LinkSettings settings;
+    hosts::network::LinkSettings settings;
     settings.silence = std::chrono::milliseconds(commandLine.peerTimeoutMilliseconds);
     settings.heartbeat = network::formatMessage(network::Heartbeat{});
     settings.taken = network::formatMessage(network::Goodbye{network::Farewell::busy});
@@ -122,7 +122,8 @@ std::unique_ptr<NetworkGame> NetworkGame::open(machine::Machine& machine, const 
     parts->hosting = hosting;
     if (hosting) {
         std::string error;
-        parts->link = wire::WebSocketLink::listen(commandLine.address, commandLine.port, settings, error);
+        parts->link =
+            hosts::network::WebSocketLink::listen(commandLine.address, commandLine.port, settings, error);
         if (!parts->link) {
             report(error);
             return nullptr;
@@ -137,7 +138,7 @@ std::unique_ptr<NetworkGame> NetworkGame::open(machine::Machine& machine, const 
         std::fflush(stdout);
         showOnScreen(machine, "WAITING FOR AN OPPONENT, PORT " + port);
     } else {
-        parts->link = wire::WebSocketLink::join(commandLine.address, commandLine.port, settings);
+        parts->link = hosts::network::WebSocketLink::join(commandLine.address, commandLine.port, settings);
         showOnScreen(machine,
                      "JOINING " + hostName(commandLine.address) + ":" + std::to_string(commandLine.port));
     }

@@ -1,5 +1,6 @@
-// The connection between two machines playing one battle: one WebSocket, served on a thread of
-// its own, with heartbeats both ways.
+// The connection between two machines playing one battle: one WebSocket with heartbeats both
+// ways. The desktop's is Boost.Beast on a thread of its own (websocket_link.cpp here); the web
+// page's is the browser's WebSocket on the page's only thread (hosts/web/websocket_link.cpp).
 #pragma once
 
 #include <chrono>
@@ -36,7 +37,8 @@ class WebSocketLink final {
 public:
     // Listens on the address (empty: every interface) and port (0: one the system picks) for one
     // opponent, who is taken once it connects; later connections are told the game is taken.
-    // None, with the reason in `error`, when the address cannot be listened on.
+    // None, with the reason in `error`, when the address cannot be listened on (always in a web
+    // page, which cannot listen for connections).
     static std::unique_ptr<WebSocketLink> listen(const std::string& address, std::uint16_t port,
                                                  const LinkSettings& settings, std::string& error);
     // Connects to a host in the background; a failure is told by receive as the end.

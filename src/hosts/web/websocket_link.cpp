@@ -1,6 +1,6 @@
 // The page's connection to a desktop host: the browser's WebSocket through emscripten. Its events
 // and the heartbeat timer run on the page's thread while the game waits in emscripten_sleep.
-#include "hosts/web/websocket_link.h"
+#include "hosts/network/websocket_link.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/eventloop.h>
@@ -12,7 +12,7 @@
 #include <deque>
 #include <optional>
 
-namespace hosts::web {
+namespace hosts::network {
 
 namespace {
 
@@ -190,7 +190,7 @@ struct WebSocketLink::Impl {
     }
 };
 
-WebSocketLink::WebSocketLink(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+WebSocketLink::WebSocketLink(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 WebSocketLink::~WebSocketLink() {
     close();
@@ -208,7 +208,7 @@ std::unique_ptr<WebSocketLink> WebSocketLink::listen(const std::string& /*addres
 
 std::unique_ptr<WebSocketLink> WebSocketLink::join(const std::string& host, std::uint16_t port,
                                                    const LinkSettings& settings) {
-    auto impl = std::make_unique<Impl>(settings);
+    auto impl = std::make_shared<Impl>(settings);
     const std::string name = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     impl->where = name + ":" + std::to_string(port);
     // The browser throws at an address it cannot parse; only what names a machine goes in one.
@@ -300,4 +300,4 @@ std::uint64_t WebSocketLink::messagesSent() const {
     return impl_->sentMessages;
 }
 
-}  // namespace hosts::web
+}  // namespace hosts::network
