@@ -216,7 +216,9 @@ def case_garbage_from_the_opponent():
         ("a message far too long", "long", "line 1 0 " + "A" * 5000, "longer than any"),
         ("a line too long", "text", "line 1 0 " + "A" * 256, "longer than the line input"),
         ("not a message", "text", "rm -rf /; shutdown now", "does not know"),
-        ("a flood", "flood", "", ("far more lines", "faster than any game")),
+        # The flood sends no digests either: on a busy machine the host may play the flooded
+        # lines' turns before it counts the lines, and then it misses the digests first.
+        ("a flood", "flood", "", ("far more lines", "faster than any game", "does not report its turns")),
         ("out of order", "text", "line 9 0 45,100", "out of order"),
     ]
     for name, kind, payload, message in cases:
