@@ -41,6 +41,27 @@ def wait_for(what, predicate, timeout=20.0, interval=0.02):
         time.sleep(interval)
 
 
+def run_checks(checks, browser, server, scratch):
+    """Runs each (name, check) in turn, one line for each; then closes the browser and the server
+    and removes the scratch folder. Returns the exit status: 1 when any check failed."""
+    width = max(len(name) for name, _ in checks)
+    failed = 0
+    try:
+        for name, run in checks:
+            started = time.monotonic()
+            try:
+                run()
+                print("ok   %-*s %5.1f s" % (width, name, time.monotonic() - started))
+            except Failure as failure:
+                failed += 1
+                print("FAIL %-*s %s" % (width, name, failure))
+    finally:
+        browser.close()
+        server.close()
+        shutil.rmtree(scratch, ignore_errors=True)
+    return 1 if failed else 0
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
                       ".js": "text/javascript"}

@@ -23,7 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Failure, StaticServer, check, wait_for  # noqa: E402
+from browser import Browser, Failure, StaticServer, check, run_checks, wait_for  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app"))
 from websocket_peer import accept, listen  # noqa: E402
@@ -231,21 +231,7 @@ def main():
         ("a hand-made host sends what no game sends", lambda: hostile_host(browser, server)),
         ("no host, and no hosting on a page", lambda: refusals(browser, server)),
     ]
-    failed = 0
-    try:
-        for name, run in checks:
-            started = time.monotonic()
-            try:
-                run()
-                print("ok   %-40s %5.1f s" % (name, time.monotonic() - started))
-            except Failure as failure:
-                failed += 1
-                print("FAIL %-40s %s" % (name, failure))
-    finally:
-        browser.close()
-        server.close()
-        shutil.rmtree(scratch, ignore_errors=True)
-    return 1 if failed else 0
+    return run_checks(checks, browser, server, scratch)
 
 
 if __name__ == "__main__":

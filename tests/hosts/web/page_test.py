@@ -19,7 +19,7 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Failure, StaticServer, check, wait_for  # noqa: E402
+from browser import Browser, Failure, StaticServer, check, run_checks, wait_for  # noqa: E402
 
 LOG = "/game.log"
 # Characters typed beyond ASCII, as a game record writes their codes of the PC character set.
@@ -354,21 +354,7 @@ def main():
         ("computer game and its record", lambda: computer_game(browser, server, native)),
         ("4:3 when resized", lambda: keeps_its_shape(browser, server)),
     ]
-    failed = 0
-    try:
-        for name, run in checks:
-            started = time.monotonic()
-            try:
-                run()
-                print("ok   %-36s %5.1f s" % (name, time.monotonic() - started))
-            except Failure as failure:
-                failed += 1
-                print("FAIL %-36s %s" % (name, failure))
-    finally:
-        browser.close()
-        server.close()
-        shutil.rmtree(scratch, ignore_errors=True)
-    return 1 if failed else 0
+    return run_checks(checks, browser, server, scratch)
 
 
 if __name__ == "__main__":
