@@ -1,6 +1,8 @@
 // Where the settings file and the player's pictures folder are, and reading and writing the file.
 #include "app/settings_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,6 +63,30 @@ std::filesystem::path withoutTrailingSlash(const std::filesystem::path& path) {
     return folder;
 }
 
+// An exclusive lock on a folder for as long as it lives, so two windows ending at once take their
+// turns at the file in it.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& folder)
+        : descriptor_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (descriptor_ >= 0 && flock(descriptor_, LOCK_EX) != 0) {
+            close(descriptor_);
+            descriptor_ = -1;
+        }
+    }
+    ~FolderLock() {
+        if (descriptor_ >= 0) {
+            close(descriptor_);
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return descriptor_ >= 0; }
+
+private:
+    int descriptor_;
+};
+
 }  // namespace
 
 std::optional<std::filesystem::path> configFolder(const char* xdgConfigHome, const char* home) {
@@ -90,28 +116,53 @@ LoadedSettings loadSettings(const std::filesystem::path& file) {
             "cannot read the settings file " + file.string() + " (" + why + "); using the defaults";
         return loaded;
     }
-    const std::optional<Settings> settings = parseSettings(*text, why);
-    if (!settings) {
-        loaded.complaint =
-            "the settings file " + file.string() + " is damaged (" + why + "); using the defaults";
-        return loaded;
+    const ParsedSettings parsed = parseSettings(*text);
+    loaded.settings = parsed.settings;
+    if (!parsed.complaints.empty()) {
+        std::string lines;
+        for (const std::string& complaint : parsed.complaints) {
+            lines += (lines.empty() ? "" : "; ") + complaint;
+        }
+        loaded.complaint = "the settings file " + file.string() + " is damaged (" + lines + "); " +
+                           (parsed.complaints.size() == 1 ? "that line is skipped" : "those lines are skipped");
     }
-    loaded.settings = *settings;
     return loaded;
 }
 
-std::string saveSettings(const std::filesystem::path& file, const Settings& settings) {
+std::string saveSettings(const std::filesystem::path& configFolder, const SettingsChange& change) {
+    const std::filesystem::path file = settingsFile(configFolder);
+    const std::filesystem::path folder = file.parent_path();
     const auto failed = [&file](const std::string& why) {
         return "cannot save the settings to " + file.string() + " (" + why + ")";
     };
     std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error) {
-        return failed(error.message());
+    // A home folder that is not there is not made up: the settings go nowhere then.
+    const std::filesystem::path above = configFolder.parent_path();
+    if (!std::filesystem::is_directory(configFolder, error) && !std::filesystem::is_directory(above, error)) {
+        return failed("the folder " + above.string() + " does not exist");
     }
+    for (const std::filesystem::path& each : {configFolder, folder}) {
+        std::filesystem::create_directory(each, error);
+        if (error) {
+            return failed(error.message());
+        }
+    }
+    const FolderLock lock(folder);
+    if (!lock.held()) {
+        return failed(reason(errno));
+    }
+    std::string text = formatSettings(Settings{});
+    if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::not_found) {
+        std::string why;
+        const std::optional<std::string> now = readSmallFile(file, why);
+        if (!now) {
+            return failed("it cannot be read: " + why);
+        }
+        text = *now;
+    }
+    text = changedSettingsText(text, change);
     std::filesystem::path temporary = file;
     temporary += ".new-" + std::to_string(getpid());
-    const std::string text = formatSettings(settings);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) {

@@ -18,16 +18,19 @@ std::optional<std::filesystem::path> configFolder(const char* xdgConfigHome, con
 std::filesystem::path settingsFile(const std::filesystem::path& configFolder);
 
 struct LoadedSettings {
-    Settings settings;      // the file's, or the defaults when there is none or it cannot be used
-    std::string complaint;  // one line when the file is there but cannot be read or is damaged
+    Settings settings;      // the file's, or the defaults when there is none or it cannot be read
+    std::string complaint;  // one line when the file is there but cannot be read or has bad lines
 };
 
-// A missing file is no complaint: it gives the defaults.
+// A missing file is no complaint: it gives the defaults. A bad line costs only its own setting.
 LoadedSettings loadSettings(const std::filesystem::path& file);
 
-// Writes a temporary file beside the settings file, then renames it over it, so a failed write
-// never leaves half a file. Empty when saved, else one line naming the file and the reason.
-std::string saveSettings(const std::filesystem::path& file, const Settings& settings);
+// Makes the change in the settings file of the configuration folder as the file is now, so a change
+// another window saved since this one started stays. The configuration folder and the game's folder
+// in it are made where missing, but only inside a folder that exists. The file is read and replaced
+// under a lock on the game's folder, by a temporary file renamed over it, so a failed write never
+// leaves half a file. Empty when saved, else one line naming the file and the reason.
+std::string saveSettings(const std::filesystem::path& configFolder, const SettingsChange& change);
 
 // The pictures folder that user-dirs.dirs names (as XDG_PICTURES_DIR="$HOME/Pictures" or an
 // absolute path); none when it names none, or names the home folder itself, which turns it off.

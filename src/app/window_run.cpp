@@ -76,10 +76,11 @@ int runWindow(const CommandLine& commandLine) {
         static_cast<void>(host->waitKey(machine.screen));
     }
     // Only what the player changed in the window is written, and only when something was.
-    const Settings ended = settingsOfWindow(host->currentSettings());
-    if (config && ended != started) {
+    const SettingsChange change = changedSettings(started, settingsOfWindow(host->currentSettings()));
+    if (change.any()) {
         const std::string complaint =
-            saveSettings(settingsFile(*config), keptSettings(saved.settings, started, ended));
+            config ? saveSettings(*config, change)
+                   : "cannot keep the settings: neither HOME nor XDG_CONFIG_HOME names a folder for them";
         if (!complaint.empty()) {
             std::cerr << "shellduel: " << complaint << '\n';
         }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -38,10 +39,9 @@ void PrintTo(const ParseCase& c, std::ostream* out) {
 class ReadsSettings : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ReadsSettings, AsWritten) {
-    std::string error;
-    const std::optional<Settings> settings = parseSettings(GetParam().text, error);
-    ASSERT_TRUE(settings.has_value()) << error;
-    EXPECT_EQ(*settings, GetParam().settings);
+    const ParsedSettings parsed = parseSettings(GetParam().text);
+    EXPECT_EQ(parsed.complaints, std::vector<std::string>{});
+    EXPECT_EQ(parsed.settings, GetParam().settings);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,33 +55,44 @@ INSTANTIATE_TEST_SUITE_P(
                               {16, false, false, true}},
                     ParseCase{"one setting, the rest default", "fullscreen = yes\n", {0, true, false, false}},
                     ParseCase{"auto and no", "scale = auto\nfullscreen = no\nmute = no\n", {}},
-                    ParseCase{"smallest scale", "scale = 1\n", {1, false, false, false}}));
+                    ParseCase{"smallest scale", "scale = 1\n", {1, false, false, false}},
+                    ParseCase{"values in any case", "fullscreen = YES\nmute = Yes\nscale = AUTO\naspect = Square\n",
+                              {0, true, true, true}},
+                    ParseCase{"no in capitals", "mute = NO\nfullscreen = nO\n", {}}));
 
 struct DamageCase {
     const char* text;
     const char* error;
+    Settings settings;  // what the rest of the text still sets
 };
 
-TEST(SettingsText, DamageNamesTheLineAndWhy) {
+TEST(SettingsText, ABadLineNamesItselfAndWhyAndCostsOnlyItsOwnSetting) {
     for (const DamageCase& c : {
-             DamageCase{"scale = 0\n", "line 1: scale takes auto or 1 to 16"},
-             DamageCase{"scale = 17\n", "line 1: scale takes auto or 1 to 16"},
-             DamageCase{"scale = 3x\n", "line 1: scale takes auto or 1 to 16"},
-             DamageCase{"scale = -2\n", "line 1: scale takes auto or 1 to 16"},
-             DamageCase{"scale =\n", "line 1: scale takes auto or 1 to 16"},
-             DamageCase{"# ok\n\nmute = maybe\n", "line 3: mute takes yes or no"},
-             DamageCase{"fullscreen = YES\n", "line 1: fullscreen takes yes or no"},
-             DamageCase{"aspect = 16:9\n", "line 1: aspect takes 4:3 or square"},
-             DamageCase{"mute = yes\nvolume = 3\n", "line 2: no setting is called volume"},
-             DamageCase{"Scale = 3\n", "line 1: no setting is called Scale"},
-             DamageCase{"scale 3\n", "line 1: not a setting = value line"},
-             DamageCase{"mute = yes\nscale = 2\nmute = no\n", "line 3: mute is set twice"},
-             DamageCase{"\x89PNG\r\n\x1a\n", "line 1: not a setting = value line"},
+             DamageCase{"scale = 0\nmute = yes\n", "line 1: scale takes auto or 1 to 16", {0, false, false, true}},
+             DamageCase{"scale = 17\n", "line 1: scale takes auto or 1 to 16", {}},
+             DamageCase{"scale = 3x\nfullscreen = yes\n", "line 1: scale takes auto or 1 to 16",
+                        {0, true, false, false}},
+             DamageCase{"scale = -2\n", "line 1: scale takes auto or 1 to 16", {}},
+             DamageCase{"scale =\n", "line 1: scale takes auto or 1 to 16", {}},
+             DamageCase{"# ok\n\nmute = maybe\nscale = 2\n", "line 3: mute takes yes or no", {2, false, false, false}},
+             DamageCase{"fullscreen = YESS\n", "line 1: fullscreen takes yes or no", {}},
+             DamageCase{"aspect = 16:9\nmute = yes\n", "line 1: aspect takes 4:3 or square", {0, false, false, true}},
+             DamageCase{"mute = yes\nvolume = 3\n", "line 2: no setting is called volume", {0, false, false, true}},
+             DamageCase{"Scale = 3\n", "line 1: no setting is called Scale", {}},
+             DamageCase{"scale 3\naspect = square\n", "line 1: not a setting = value line", {0, false, true, false}},
+             DamageCase{"mute = yes\nscale = 2\nmute = no\n", "line 3: mute is set twice", {2, false, false, true}},
+             // A bad line does not hold its setting: a later good one still sets it.
+             DamageCase{"mute = loud\nmute = yes\n", "line 1: mute takes yes or no", {0, false, false, true}},
          }) {
-        std::string error;
-        EXPECT_FALSE(parseSettings(c.text, error).has_value()) << c.text;
-        EXPECT_EQ(error, c.error) << c.text;
+        const ParsedSettings parsed = parseSettings(c.text);
+        EXPECT_EQ(parsed.complaints, std::vector<std::string>{c.error}) << c.text;
+        EXPECT_EQ(parsed.settings, c.settings) << c.text;
     }
+    // Every bad line is named, in order.
+    EXPECT_EQ(parseSettings("scale = 99\nmute = yes\nfullscreen = on\n").complaints,
+              (std::vector<std::string>{"line 1: scale takes auto or 1 to 16", "line 3: fullscreen takes yes or no"}));
+    EXPECT_EQ(parseSettings("\x89PNG\r\n\x1a\n").complaints,
+              (std::vector<std::string>{"line 1: not a setting = value line", "line 2: not a setting = value line"}));
 }
 
 TEST(SettingsText, WhatIsWrittenReadsBackTheSame) {
@@ -89,10 +100,9 @@ TEST(SettingsText, WhatIsWrittenReadsBackTheSame) {
                                      Settings{16, true, true, true}, Settings{0, true, false, false},
                                      Settings{0, false, true, false}, Settings{5, false, false, true}}) {
         const std::string text = formatSettings(settings);
-        std::string error;
-        const std::optional<Settings> read = parseSettings(text, error);
-        ASSERT_TRUE(read.has_value()) << error << "\n" << text;
-        EXPECT_EQ(*read, settings) << text;
+        const ParsedSettings read = parseSettings(text);
+        EXPECT_EQ(read.complaints, std::vector<std::string>{}) << text;
+        EXPECT_EQ(read.settings, settings) << text;
     }
     // A player reading the file sees the values by name.
     const std::string text = formatSettings({4, true, true, false});
@@ -120,17 +130,51 @@ TEST(SettingsSources, EveryOptionGivenWinsOverTheFile) {
     EXPECT_EQ(startingSettings({3, true, false, true}, scaleOnly), (Settings{7, true, false, true}));
 }
 
-TEST(SettingsSources, OnlyWhatThePlayerChangedIsKept) {
-    const Settings saved{3, false, false, false};
+TEST(SettingsSources, OnlyWhatThePlayerChangedIsAChange) {
     // Started with --scale 2 --mute; the player switched fullscreen on and left the rest.
     const Settings started{2, false, false, true};
-    EXPECT_EQ(keptSettings(saved, started, {2, true, false, true}), (Settings{3, true, false, false}));
+    EXPECT_EQ(changedSettings(started, {2, true, false, true}), (SettingsChange{.fullscreen = true}));
     // The player turned the sound the --mute had silenced back on, and resized to scale 4.
-    EXPECT_EQ(keptSettings(saved, started, {4, false, false, false}), (Settings{4, false, false, false}));
-    // Nothing changed: the file stays as it was.
-    EXPECT_EQ(keptSettings(saved, started, started), saved);
-    // An aspect changed in the window is kept too.
-    EXPECT_EQ(keptSettings(saved, saved, {3, false, true, false}), (Settings{3, false, true, false}));
+    EXPECT_EQ(changedSettings(started, {4, false, false, false}), (SettingsChange{.scale = 4, .mute = false}));
+    // Nothing changed: no change at all.
+    EXPECT_FALSE(changedSettings(started, started).any());
+    // An aspect changed in the window is a change too.
+    EXPECT_EQ(changedSettings(started, {2, false, true, true}), (SettingsChange{.squarePixels = true}));
+    EXPECT_TRUE(changedSettings(started, {2, false, true, true}).any());
+}
+
+struct EditCase {
+    const char* name;
+    const char* text;
+    SettingsChange change;
+    const char* edited;
+};
+
+TEST(SettingsText, AChangeRewritesOnlyTheLinesOfWhatChanged) {
+    for (const EditCase& c : {
+             EditCase{"one value among others", "scale = 2\nmute = no\n", {.mute = true}, "scale = 2\nmute = yes\n"},
+             EditCase{"comments, spaces and other lines stay", "# mine\n  scale=5  \n\nfullscreen = yes\n",
+                      {.scale = 0}, "# mine\nscale = auto\n\nfullscreen = yes\n"},
+             EditCase{"a setting not named is added at the end", "scale = 2\n", {.squarePixels = true, .mute = true},
+                      "scale = 2\naspect = square\nmute = yes\n"},
+             EditCase{"after a last line without its end", "scale = 2", {.fullscreen = false},
+                      "scale = 2\nfullscreen = no\n"},
+             EditCase{"a bad line of the setting is replaced, another's stays", "mute = loud\nscale = 99\n",
+                      {.mute = false}, "mute = no\nscale = 99\n"},
+             EditCase{"CR LF line ends stay", "mute = no\r\nscale = 3\r\n", {.scale = 4},
+                      "mute = no\r\nscale = 4\r\n"},
+             EditCase{"only the first line naming it", "mute = no\nmute = no\n", {.mute = true},
+                      "mute = yes\nmute = no\n"},
+             EditCase{"a commented line is not the setting", "# mute = no\n", {.mute = true},
+                      "# mute = no\nmute = yes\n"},
+             EditCase{"no change, no edit", "scale = 2\n# x\n", {}, "scale = 2\n# x\n"},
+             EditCase{"an empty file", "", {.scale = 7}, "scale = 7\n"},
+         }) {
+        EXPECT_EQ(changedSettingsText(c.text, c.change), c.edited) << c.name;
+    }
+    // The whole written file, changed, reads back as the settings with the change.
+    const std::string text = changedSettingsText(formatSettings({3, true, false, false}), {.scale = 2, .mute = true});
+    EXPECT_EQ(parseSettings(text).settings, (Settings{2, true, false, true})) << text;
 }
 
 TEST(SettingsFolders, TheConfigurationFolderFollowsTheEnvironment) {
@@ -222,26 +266,99 @@ TEST_F(SettingsFileTest, NoFileGivesTheDefaultsAndNoComplaint) {
 }
 
 TEST_F(SettingsFileTest, SavedSettingsLoadBackWithNothingElseLeftBeside) {
-    const fs::path file = settingsFile(folder / "deep" / "er");
-    ASSERT_EQ(saveSettings(file, {5, true, false, true}), "");
-    const LoadedSettings loaded = loadSettings(file);
+    // The configuration folder and the game's folder in it are made.
+    const fs::path config = folder / "config";
+    const fs::path file = settingsFile(config);
+    ASSERT_EQ(saveSettings(config, {.scale = 5, .fullscreen = true, .mute = true}), "");
+    LoadedSettings loaded = loadSettings(file);
     EXPECT_EQ(loaded.complaint, "");
     EXPECT_EQ(loaded.settings, (Settings{5, true, false, true}));
-    // Saving again replaces the file whole.
-    ASSERT_EQ(saveSettings(file, {2, false, true, false}), "");
-    EXPECT_EQ(read(file), formatSettings({2, false, true, false}));
+    EXPECT_EQ(read(file), formatSettings({5, true, false, true}));
+    // Saving again changes only what changed.
+    ASSERT_EQ(saveSettings(config, {.scale = 2, .squarePixels = true}), "");
+    loaded = loadSettings(file);
+    EXPECT_EQ(loaded.settings, (Settings{2, true, true, true}));
+    EXPECT_EQ(read(file), formatSettings({2, true, true, true}));
     EXPECT_EQ(names(file.parent_path()), std::vector<std::string>{"settings.conf"});
 }
 
-TEST_F(SettingsFileTest, ADamagedFileIsOneLineNamingItAndTheDefaults) {
+TEST_F(SettingsFileTest, TwoWindowsEachKeepTheirOwnChange) {
+    // Both started from the same file; one window switched the sound off and ended, then the other,
+    // resized, ends: the sound stays off.
+    const fs::path config = folder / "config";
+    write(settingsFile(config), "# my own\nscale = 3\nmute = no\n");
+    ASSERT_EQ(saveSettings(config, {.mute = true}), "");
+    ASSERT_EQ(saveSettings(config, {.scale = 2}), "");
+    EXPECT_EQ(read(settingsFile(config)), "# my own\nscale = 2\nmute = yes\n");
+}
+
+TEST_F(SettingsFileTest, ManyWindowsEndingAtOnceLoseNoChange) {
+    // Each of eight processes saves one change of its own at the same moment.
+    const fs::path config = folder / "config";
+    write(settingsFile(config), "scale = 1\nfullscreen = no\naspect = 4:3\nmute = no\n");
+    std::vector<pid_t> children;
+    for (int i = 0; i < 8; ++i) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SettingsChange change;
+            switch (i % 4) {
+                case 0:
+                    change.scale = 4;
+                    break;
+                case 1:
+                    change.fullscreen = true;
+                    break;
+                case 2:
+                    change.squarePixels = true;
+                    break;
+                default:
+                    change.mute = true;
+                    break;
+            }
+            _exit(saveSettings(config, change).empty() ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(read(settingsFile(config)), "scale = 4\nfullscreen = yes\naspect = square\nmute = yes\n");
+    EXPECT_EQ(names(settingsFile(config).parent_path()), std::vector<std::string>{"settings.conf"});
+}
+
+TEST_F(SettingsFileTest, AMissingHomeIsNotMadeUp) {
+    // $HOME names a folder that is not there: nothing is made, and the one line says why.
+    const fs::path home = folder / "nonexistent" / "x";
+    const fs::path config = home / ".config";
+    const std::string complaint = saveSettings(config, {.mute = true});
+    EXPECT_EQ(complaint, "cannot save the settings to " + settingsFile(config).string() + " (the folder " +
+                             home.string() + " does not exist)");
+    EXPECT_FALSE(fs::exists(folder / "nonexistent"));
+    // Where the home folder is there, its configuration folder is made.
+    fs::create_directories(home);
+    EXPECT_EQ(saveSettings(config, {.mute = true}), "");
+    EXPECT_EQ(loadSettings(settingsFile(config)).settings, (Settings{0, false, false, true}));
+}
+
+TEST_F(SettingsFileTest, ADamagedFileIsOneLineNamingItAndOnlyItsBadLinesAreSkipped) {
     const fs::path file = settingsFile(folder);
     write(file, "scale = 4\nmute = loud\n");
-    const LoadedSettings loaded = loadSettings(file);
-    EXPECT_EQ(loaded.settings, Settings{});
+    LoadedSettings loaded = loadSettings(file);
+    EXPECT_EQ(loaded.settings, (Settings{4, false, false, false}));
     EXPECT_EQ(loaded.complaint, "the settings file " + file.string() +
-                                    " is damaged (line 2: mute takes yes or no); using the defaults");
+                                    " is damaged (line 2: mute takes yes or no); that line is skipped");
     // Reading never touches it.
     EXPECT_EQ(read(file), "scale = 4\nmute = loud\n");
+
+    write(file, "scale = 40\nmute = loud\naspect = square\n");
+    loaded = loadSettings(file);
+    EXPECT_EQ(loaded.settings, (Settings{0, false, true, false}));
+    EXPECT_EQ(loaded.complaint, "the settings file " + file.string() +
+                                    " is damaged (line 1: scale takes auto or 1 to 16; line 2: mute takes yes or "
+                                    "no); those lines are skipped");
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeReadIsOneLineAndTheDefaults) {
@@ -277,25 +394,35 @@ TEST_F(SettingsFileTest, AFailedSaveNamesTheFileAndLeavesTheOldOne) {
     // A file where the settings folder should be: the folder cannot be made.
     write(folder / "shellduel", "in the way");
     const fs::path blocked = settingsFile(folder);
-    const std::string complaint = saveSettings(blocked, {3, false, false, false});
+    const std::string complaint = saveSettings(folder, {.scale = 3});
     EXPECT_EQ(complaint.rfind("cannot save the settings to " + blocked.string() + " (", 0), 0U) << complaint;
     EXPECT_EQ(complaint.find('\n'), std::string::npos);
+    EXPECT_EQ(read(folder / "shellduel"), "in the way");
 
-    // A folder where the file should be: the rename fails, the temporary file goes again.
-    const fs::path other = folder / "other" / "shellduel" / "settings.conf";
-    fs::create_directories(other / "inside");
-    EXPECT_NE(saveSettings(other, {3, false, false, false}), "");
-    EXPECT_TRUE(fs::is_directory(other / "inside"));
-    EXPECT_EQ(names(other.parent_path()), std::vector<std::string>{"settings.conf"});
+    // A folder where the file should be: it cannot be read, and nothing is put beside it.
+    const fs::path other = folder / "other";
+    fs::create_directories(settingsFile(other) / "inside");
+    EXPECT_EQ(saveSettings(other, {.scale = 3}),
+              "cannot save the settings to " + settingsFile(other).string() + " (it cannot be read: it is a folder)");
+    EXPECT_TRUE(fs::is_directory(settingsFile(other) / "inside"));
+    EXPECT_EQ(names(settingsFile(other).parent_path()), std::vector<std::string>{"settings.conf"});
 
     if (geteuid() != 0) {
         // A folder the player may not write: the old file stays as it was.
-        const fs::path file = folder / "locked" / "shellduel" / "settings.conf";
+        const fs::path locked = folder / "locked";
+        const fs::path file = settingsFile(locked);
         write(file, "mute = yes\n");
         fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_EQ(saveSettings(file, {}),
+        EXPECT_EQ(saveSettings(locked, {.mute = false}),
                   "cannot save the settings to " + file.string() + " (Permission denied)");
         fs::permissions(file.parent_path(), fs::perms::owner_all);
+        EXPECT_EQ(read(file), "mute = yes\n");
+
+        // A file that cannot be read is not replaced by one that forgets what it held.
+        fs::permissions(file, fs::perms::owner_write);
+        EXPECT_EQ(saveSettings(locked, {.scale = 2}),
+                  "cannot save the settings to " + file.string() + " (it cannot be read: Permission denied)");
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(read(file), "mute = yes\n");
     }
 }

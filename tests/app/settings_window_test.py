@@ -4,9 +4,10 @@
 Usage: settings_window_test.py SHELLDUEL
 
 A resized window, fullscreen and the sound switched off come back at the next start, a command-line option wins
-over the file without being written to it, a damaged file gives one line and the defaults and stays
-as it was, a failed save gives one line, and F12 saves into the player's pictures folder. Exits 77
-(skipped) only when Xvfb is not installed.
+over the file without being written to it, a bad line gives one line, costs only its own setting and
+stays as it was, a failed save or a home folder that is not there gives one line, two windows keep
+each other's changes, and F12 saves into the player's pictures folder. Exits 77 (skipped) only when
+Xvfb is not installed.
 """
 
 import os
@@ -134,17 +135,18 @@ def damaged_file(player):
         f.write(damage)
     game = player.start()
     try:
-        check(window_size(player.display, game.window) == DEFAULT_SIZE,
-              "a damaged file opened %s, not the default size" % (window_size(player.display, game.window),))
+        # The bad line costs only its own setting.
+        check(window_size(player.display, game.window) == (640, 480),
+              "a file with one bad line opened %s, not its scale 2" % (window_size(player.display, game.window),))
         stderr = player.close(game)
     finally:
         game.kill()
     lines = stderr.splitlines()
-    check(len(lines) == 1 and player.file in lines[0] and "line 2" in lines[0] and "defaults" in lines[0],
+    check(len(lines) == 1 and player.file in lines[0] and "line 2" in lines[0] and "skipped" in lines[0],
           "a damaged file gave: %s" % lines)
     check(read(player.file) == damage, "the damaged file was overwritten though nothing changed")
 
-    # Once the player changes a setting, the file is written anew.
+    # Once the player changes a setting, its line is written anew and the others stay.
     game = player.start()
     try:
         game.key("ctrl+m")
@@ -152,8 +154,44 @@ def damaged_file(player):
         player.close(game)
     finally:
         game.kill()
-    check(settings_lines(player.file) == {"scale": "auto", "fullscreen": "no", "aspect": "4:3", "mute": "yes"},
-          "after a change the file holds:\n" + read(player.file))
+    check(read(player.file) == "scale = 2\nmute = yes\n", "after a change the file holds:\n" + read(player.file))
+
+
+def two_windows(player):
+    # Two windows open at once: one switches the sound off and ends, then the other is resized and
+    # ends. Each keeps its own change.
+    first, second = player.start(), player.start()
+    try:
+        window_test.xdotool(player.display, "windowfocus", "--sync", first.window)
+        first.key("ctrl+m")
+        wait_for("the sound off", lambda: "sound off" in first.stderr())
+        player.close(first)
+        window_test.xdotool(player.display, "windowsize", second.window, "640", "480")
+        wait_for("the smaller window", lambda: window_size(player.display, second.window) == (640, 480))
+        player.close(second)
+    finally:
+        first.kill()
+        second.kill()
+    check(settings_lines(player.file) == {"scale": "2", "fullscreen": "no", "aspect": "4:3", "mute": "yes"},
+          "after two windows the file holds:\n" + read(player.file))
+
+
+def nowhere_to_keep(player):
+    # A home folder that is not there is not made; without any home the settings cannot be kept. Either
+    # is said in one line once the player changed something, and the game still ends with status 0.
+    missing = os.path.join(player.folder, "nonexistent", "x")
+    for home, unset, said in ((missing, ("XDG_CONFIG_HOME",), "does not exist"),
+                              (None, ("XDG_CONFIG_HOME", "HOME"), "cannot keep the settings")):
+        game = window_test.Game(player.binary, player.display, player.folder, home=home, unset=unset)
+        try:
+            game.key("ctrl+m")
+            wait_for("the sound off", lambda: "sound off" in game.stderr())
+            stderr = player.close(game)
+        finally:
+            game.kill()
+        complaints = [line for line in stderr.splitlines() if "settings" in line]
+        check(len(complaints) == 1 and said in complaints[0], "with HOME=%s the game said: %s" % (home, stderr))
+    check(not os.path.exists(os.path.join(player.folder, "nonexistent")), "the missing home folder was made")
 
 
 def failed_save(player):
@@ -217,7 +255,8 @@ def main():
             return 1
     server, display = window_test.start_xvfb()
     try:
-        for check_one in (kept_between_runs, fullscreen_kept, damaged_file, failed_save):
+        for check_one in (kept_between_runs, fullscreen_kept, damaged_file, failed_save, two_windows,
+                          nowhere_to_keep):
             with tempfile.TemporaryDirectory() as folder:
                 check_one(Player(binary, display, folder))
     except Failure as failure:

@@ -126,8 +126,11 @@ TEST_P(WindowSizeTest, OpensAtTheSizeAsked) {
 INSTANTIATE_TEST_SUITE_P(
     Sizes, WindowSizeTest,
     testing::Values(
-        // Room enough: 960×720, or 960×600 with square pixels.
-        SizeCase{0, false, 1920, 1050, {960, 720}}, SizeCase{0, true, 1920, 1050, {960, 600}},
+        // The largest whole scale that fits: 1280×960 on a full-HD desktop, 1280×800 with square
+        // pixels; 960×720 where scale 4 is just too tall, 2560×1920 on a 4K desktop.
+        SizeCase{0, false, 1920, 1050, {1280, 960}}, SizeCase{0, true, 1920, 1050, {1280, 800}},
+        SizeCase{0, false, 1280, 1024, {960, 720}}, SizeCase{0, false, 1920, 1039, {960, 720}},
+        SizeCase{0, false, 3840, 2160, {2560, 1920}}, SizeCase{0, false, 7680, 4320, {5120, 3840}},
         // A small laptop screen: as large as fits under the frame margin.
         SizeCase{0, false, 1366, 738, {876, 657}},
         // An unknown desktop, and a tiny one.

@@ -343,7 +343,7 @@ def small_disk(largest_file):
 
 class Game:
     def __init__(self, binary, display, folder, *options, audio="dummy", preexec=default_sigint, config=None,
-                 home=None):
+                 home=None, unset=()):
         self.display = display
         self.stderr_path = os.path.join(folder, "stderr-%d.txt" % time.monotonic_ns())
         env = desktop_environment(display)
@@ -352,6 +352,8 @@ class Game:
         env["XDG_CONFIG_HOME"] = config or tempfile.mkdtemp(dir=folder)
         if home:
             env["HOME"] = home
+        for name in unset:
+            env.pop(name, None)
         with open(self.stderr_path, "w") as stderr:
             self.process = subprocess.Popen([binary, "--time", FIXED_TIME, *options], cwd=folder, env=env,
                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr,

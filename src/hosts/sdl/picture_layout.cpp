@@ -55,8 +55,8 @@ WindowSize initialWindowSize(int scale, bool squarePixels, int desktopWidth, int
     const bool desktopKnown = desktopWidth > 0 && desktopHeight > 0;
     const int roomAcross = desktopWidth - kFrameMargin;
     const int roomDown = desktopHeight - kFrameMargin;
+    const int down = machine::kGraphicsWidth * shape.down / shape.across;
     if (scale > 0) {
-        const int down = machine::kGraphicsWidth * shape.down / shape.across;
         if (desktopKnown) {
             while (scale > 1 && (scale * machine::kGraphicsWidth > roomAcross || scale * down > roomDown)) {
                 --scale;
@@ -64,12 +64,20 @@ WindowSize initialWindowSize(int scale, bool squarePixels, int desktopWidth, int
         }
         return {scale * machine::kGraphicsWidth, scale * down, scale};
     }
-    int width = kDefaultWidth;
-    if (desktopKnown) {
-        width = std::min({width, roomAcross, roomDown * shape.across / shape.down});
-        // Keep the width a multiple of the shape so the height comes out whole.
-        width = std::max(kMinimumWidth, width / shape.across * shape.across);
+    if (!desktopKnown) {
+        return {kDefaultWidth, kDefaultWidth * shape.down / shape.across, 0};
     }
+    // The largest whole scale that fits, where it is at least the default width.
+    int whole = kLargestScale;
+    while (whole > 0 && (whole * machine::kGraphicsWidth > roomAcross || whole * down > roomDown)) {
+        --whole;
+    }
+    if (whole * machine::kGraphicsWidth >= kDefaultWidth) {
+        return {whole * machine::kGraphicsWidth, whole * down, 0};
+    }
+    int width = std::min({kDefaultWidth, roomAcross, roomDown * shape.across / shape.down});
+    // Keep the width a multiple of the shape so the height comes out whole.
+    width = std::max(kMinimumWidth, width / shape.across * shape.across);
     return {width, width * shape.down / shape.across, 0};
 }
 

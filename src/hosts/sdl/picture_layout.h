@@ -35,8 +35,9 @@ struct WindowSize {
 
 // With scale N: N × 320 by N × 240 (N × 200 with square pixels), or the largest whole scale
 // from 1 up that fits the desktop's usable area (a margin left for the window's frame) where N
-// does not. With scale 0: 960 wide where that fits the desktop, smaller where not, never below
-// 320 wide. An unknown desktop (0 × 0) takes the scale as asked, or the 960-wide size.
+// does not. With scale 0: the largest whole scale that fits the desktop where that is 960 wide or
+// more; else 960 wide where that fits, smaller where not, never below 320 wide. An unknown desktop
+// (0 × 0) takes the scale as asked, or the 960-wide size.
 WindowSize initialWindowSize(int scale, bool squarePixels, int desktopWidth, int desktopHeight);
 
 // The scale (1 to 16) whose window is nearest a size the player gave the window: the nearest whole
