@@ -123,8 +123,9 @@ LoadedSettings loadSettings(const std::filesystem::path& file) {
         for (const std::string& complaint : parsed.complaints) {
             lines += (lines.empty() ? "" : "; ") + complaint;
         }
-        loaded.complaint = "the settings file " + file.string() + " is damaged (" + lines + "); " +
-                           (parsed.complaints.size() == 1 ? "that line is skipped" : "those lines are skipped");
+        loaded.complaint =
+            "the settings file " + file.string() + " is damaged (" + lines + "); " +
+            (parsed.complaints.size() == 1 ? "that line is skipped" : "those lines are skipped");
     }
     return loaded;
 }

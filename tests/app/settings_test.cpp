@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"one setting, the rest default", "fullscreen = yes\n", {0, true, false, false}},
                     ParseCase{"auto and no", "scale = auto\nfullscreen = no\nmute = no\n", {}},
                     ParseCase{"smallest scale", "scale = 1\n", {1, false, false, false}},
-                    ParseCase{"values in any case", "fullscreen = YES\nmute = Yes\nscale = AUTO\naspect = Square\n",
+                    ParseCase{"values in any case",
+                              "fullscreen = YES\nmute = Yes\nscale = AUTO\naspect = Square\n",
                               {0, true, true, true}},
                     ParseCase{"no in capitals", "mute = NO\nfullscreen = nO\n", {}}));
 
@@ -68,19 +69,28 @@ struct DamageCase {
 
 TEST(SettingsText, ABadLineNamesItselfAndWhyAndCostsOnlyItsOwnSetting) {
     for (const DamageCase& c : {
-             DamageCase{"scale = 0\nmute = yes\n", "line 1: scale takes auto or 1 to 16", {0, false, false, true}},
+             DamageCase{
+                 "scale = 0\nmute = yes\n", "line 1: scale takes auto or 1 to 16", {0, false, false, true}},
              DamageCase{"scale = 17\n", "line 1: scale takes auto or 1 to 16", {}},
-             DamageCase{"scale = 3x\nfullscreen = yes\n", "line 1: scale takes auto or 1 to 16",
+             DamageCase{"scale = 3x\nfullscreen = yes\n",
+                        "line 1: scale takes auto or 1 to 16",
                         {0, true, false, false}},
              DamageCase{"scale = -2\n", "line 1: scale takes auto or 1 to 16", {}},
              DamageCase{"scale =\n", "line 1: scale takes auto or 1 to 16", {}},
-             DamageCase{"# ok\n\nmute = maybe\nscale = 2\n", "line 3: mute takes yes or no", {2, false, false, false}},
+             DamageCase{"# ok\n\nmute = maybe\nscale = 2\n",
+                        "line 3: mute takes yes or no",
+                        {2, false, false, false}},
              DamageCase{"fullscreen = YESS\n", "line 1: fullscreen takes yes or no", {}},
-             DamageCase{"aspect = 16:9\nmute = yes\n", "line 1: aspect takes 4:3 or square", {0, false, false, true}},
-             DamageCase{"mute = yes\nvolume = 3\n", "line 2: no setting is called volume", {0, false, false, true}},
+             DamageCase{"aspect = 16:9\nmute = yes\n",
+                        "line 1: aspect takes 4:3 or square",
+                        {0, false, false, true}},
+             DamageCase{
+                 "mute = yes\nvolume = 3\n", "line 2: no setting is called volume", {0, false, false, true}},
              DamageCase{"Scale = 3\n", "line 1: no setting is called Scale", {}},
-             DamageCase{"scale 3\naspect = square\n", "line 1: not a setting = value line", {0, false, true, false}},
-             DamageCase{"mute = yes\nscale = 2\nmute = no\n", "line 3: mute is set twice", {2, false, false, true}},
+             DamageCase{
+                 "scale 3\naspect = square\n", "line 1: not a setting = value line", {0, false, true, false}},
+             DamageCase{
+                 "mute = yes\nscale = 2\nmute = no\n", "line 3: mute is set twice", {2, false, false, true}},
              // A bad line does not hold its setting: a later good one still sets it.
              DamageCase{"mute = loud\nmute = yes\n", "line 1: mute takes yes or no", {0, false, false, true}},
          }) {
@@ -90,9 +100,11 @@ TEST(SettingsText, ABadLineNamesItselfAndWhyAndCostsOnlyItsOwnSetting) {
     }
     // Every bad line is named, in order.
     EXPECT_EQ(parseSettings("scale = 99\nmute = yes\nfullscreen = on\n").complaints,
-              (std::vector<std::string>{"line 1: scale takes auto or 1 to 16", "line 3: fullscreen takes yes or no"}));
+              (std::vector<std::string>{"line 1: scale takes auto or 1 to 16",
+                                        "line 3: fullscreen takes yes or no"}));
     EXPECT_EQ(parseSettings("\x89PNG\r\n\x1a\n").complaints,
-              (std::vector<std::string>{"line 1: not a setting = value line", "line 2: not a setting = value line"}));
+              (std::vector<std::string>{"line 1: not a setting = value line",
+                                        "line 2: not a setting = value line"}));
 }
 
 TEST(SettingsText, WhatIsWrittenReadsBackTheSame) {
@@ -135,7 +147,8 @@ TEST(SettingsSources, OnlyWhatThePlayerChangedIsAChange) {
     const Settings started{2, false, false, true};
     EXPECT_EQ(changedSettings(started, {2, true, false, true}), (SettingsChange{.fullscreen = true}));
     // The player turned the sound the --mute had silenced back on, and resized to scale 4.
-    EXPECT_EQ(changedSettings(started, {4, false, false, false}), (SettingsChange{.scale = 4, .mute = false}));
+    EXPECT_EQ(changedSettings(started, {4, false, false, false}),
+              (SettingsChange{.scale = 4, .mute = false}));
     // Nothing changed: no change at all.
     EXPECT_FALSE(changedSettings(started, started).any());
     // An aspect changed in the window is a change too.
@@ -152,20 +165,37 @@ struct EditCase {
 
 TEST(SettingsText, AChangeRewritesOnlyTheLinesOfWhatChanged) {
     for (const EditCase& c : {
-             EditCase{"one value among others", "scale = 2\nmute = no\n", {.mute = true}, "scale = 2\nmute = yes\n"},
-             EditCase{"comments, spaces and other lines stay", "# mine\n  scale=5  \n\nfullscreen = yes\n",
-                      {.scale = 0}, "# mine\nscale = auto\n\nfullscreen = yes\n"},
-             EditCase{"a setting not named is added at the end", "scale = 2\n", {.squarePixels = true, .mute = true},
+             EditCase{"one value among others",
+                      "scale = 2\nmute = no\n",
+                      {.mute = true},
+                      "scale = 2\nmute = yes\n"},
+             EditCase{"comments, spaces and other lines stay",
+                      "# mine\n  scale=5  \n\nfullscreen = yes\n",
+                      {.scale = 0},
+                      "# mine\nscale = auto\n\nfullscreen = yes\n"},
+             EditCase{"a setting not named is added at the end",
+                      "scale = 2\n",
+                      {.squarePixels = true, .mute = true},
                       "scale = 2\naspect = square\nmute = yes\n"},
-             EditCase{"after a last line without its end", "scale = 2", {.fullscreen = false},
+             EditCase{"after a last line without its end",
+                      "scale = 2",
+                      {.fullscreen = false},
                       "scale = 2\nfullscreen = no\n"},
-             EditCase{"a bad line of the setting is replaced, another's stays", "mute = loud\nscale = 99\n",
-                      {.mute = false}, "mute = no\nscale = 99\n"},
-             EditCase{"CR LF line ends stay", "mute = no\r\nscale = 3\r\n", {.scale = 4},
+             EditCase{"a bad line of the setting is replaced, another's stays",
+                      "mute = loud\nscale = 99\n",
+                      {.mute = false},
+                      "mute = no\nscale = 99\n"},
+             EditCase{"CR LF line ends stay",
+                      "mute = no\r\nscale = 3\r\n",
+                      {.scale = 4},
                       "mute = no\r\nscale = 4\r\n"},
-             EditCase{"only the first line naming it", "mute = no\nmute = no\n", {.mute = true},
+             EditCase{"only the first line naming it",
+                      "mute = no\nmute = no\n",
+                      {.mute = true},
                       "mute = yes\nmute = no\n"},
-             EditCase{"a commented line is not the setting", "# mute = no\n", {.mute = true},
+             EditCase{"a commented line is not the setting",
+                      "# mute = no\n",
+                      {.mute = true},
                       "# mute = no\nmute = yes\n"},
              EditCase{"no change, no edit", "scale = 2\n# x\n", {}, "scale = 2\n# x\n"},
              EditCase{"an empty file", "", {.scale = 7}, "scale = 7\n"},
@@ -173,7 +203,8 @@ TEST(SettingsText, AChangeRewritesOnlyTheLinesOfWhatChanged) {
         EXPECT_EQ(changedSettingsText(c.text, c.change), c.edited) << c.name;
     }
     // The whole written file, changed, reads back as the settings with the change.
-    const std::string text = changedSettingsText(formatSettings({3, true, false, false}), {.scale = 2, .mute = true});
+    const std::string text =
+        changedSettingsText(formatSettings({3, true, false, false}), {.scale = 2, .mute = true});
     EXPECT_EQ(parseSettings(text).settings, (Settings{2, true, false, true})) << text;
 }
 
@@ -356,9 +387,10 @@ TEST_F(SettingsFileTest, ADamagedFileIsOneLineNamingItAndOnlyItsBadLinesAreSkipp
     write(file, "scale = 40\nmute = loud\naspect = square\n");
     loaded = loadSettings(file);
     EXPECT_EQ(loaded.settings, (Settings{0, false, true, false}));
-    EXPECT_EQ(loaded.complaint, "the settings file " + file.string() +
-                                    " is damaged (line 1: scale takes auto or 1 to 16; line 2: mute takes yes or "
-                                    "no); those lines are skipped");
+    EXPECT_EQ(loaded.complaint,
+              "the settings file " + file.string() +
+                  " is damaged (line 1: scale takes auto or 1 to 16; line 2: mute takes yes or "
+                  "no); those lines are skipped");
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeReadIsOneLineAndTheDefaults) {
@@ -402,8 +434,9 @@ TEST_F(SettingsFileTest, AFailedSaveNamesTheFileAndLeavesTheOldOne) {
     // A folder where the file should be: it cannot be read, and nothing is put beside it.
     const fs::path other = folder / "other";
     fs::create_directories(settingsFile(other) / "inside");
-    EXPECT_EQ(saveSettings(other, {.scale = 3}),
-              "cannot save the settings to " + settingsFile(other).string() + " (it cannot be read: it is a folder)");
+    EXPECT_EQ(saveSettings(other, {.scale = 3}), "cannot save the settings to " +
+                                                     settingsFile(other).string() +
+                                                     " (it cannot be read: it is a folder)");
     EXPECT_TRUE(fs::is_directory(settingsFile(other) / "inside"));
     EXPECT_EQ(names(settingsFile(other).parent_path()), std::vector<std::string>{"settings.conf"});
 
