@@ -605,6 +605,62 @@ def typing_and_battle(binary, display, folder, glyphs):
         game.kill()
 
 
+def screen_in_frame(game):
+    """The emulated screen sampled in the largest 4:3 frame of the window as it really stands."""
+    x, y, width, height = window_box(game.display, game.window)
+    frame_width, frame_height = frame_in(width, height)
+    box = (x + (width - frame_width) // 2, y + (height - frame_height) // 2, frame_width, frame_height)
+    return sample_screen(game.picture(), box, 320)
+
+
+def fullscreen_without_window_manager(binary, display, folder, glyphs):
+    """With no window manager to grant fullscreen (a kiosk, a bare X session) the window covers the
+    desktop itself, and the picture always fills the window it really has; switching on and off
+    changes no kept setting."""
+    question = "A 0=MONOCROME  1=COLOR"
+    config = tempfile.mkdtemp(dir=folder)
+    kept = os.path.join(config, "shellduel", "settings.conf")
+    for options in ([], ["--renderer", "accelerated"]):
+        game = Game(binary, display, folder, *options, config=config)
+        try:
+            for size in (DESKTOP, WINDOW_SIZE):
+                game.key("F11")
+                wait_for("%s after F11 with %s" % (size, options), lambda: window_size(display, game.window) == size)
+                wait_for("the question in the frame of %s with %s" % (size, options),
+                         lambda: find_text(screen_in_frame(game), glyphs, question, LIGHT_GREY) == (0, 0))
+            send_close_request(display, game.window)
+            status = game.ended(WM_DELETE_TIMEOUT)
+            check(status == 0, "closing gave status %s: %s" % (status, game.stderr()))
+        finally:
+            game.kill()
+        check(not os.path.exists(kept), "fullscreen on and off kept:\n" + (open(kept).read() if os.path.exists(kept) else ""))
+    # Started fullscreen, and left fullscreen: the window has the size it opens at, and only that
+    # fullscreen ended is kept.
+    game = Game(binary, display, folder, config=config)
+    try:
+        game.key("F11")
+        wait_for("fullscreen", lambda: window_size(display, game.window) == DESKTOP)
+        send_close_request(display, game.window)
+        check(game.ended(WM_DELETE_TIMEOUT) == 0, "closing fullscreen failed: " + game.stderr())
+    finally:
+        game.kill()
+    with open(kept) as f:
+        lines = {line.split("=")[0].strip(): line.split("=")[1].strip() for line in f if "=" in line and line[0] != "#"}
+    check(lines["fullscreen"] == "yes" and lines["scale"] == "auto", "left fullscreen the file holds %s" % lines)
+    game = Game(binary, display, folder, config=config)
+    try:
+        wait_for("the start fullscreen", lambda: window_size(display, game.window) == DESKTOP)
+        wait_for("the question in the fullscreen frame",
+                 lambda: find_text(screen_in_frame(game), glyphs, question, LIGHT_GREY) == (0, 0))
+        game.key("F11")
+        wait_for("the window", lambda: window_size(display, game.window) == WINDOW_SIZE)
+        wait_for("the question in the window's frame",
+                 lambda: find_text(screen_in_frame(game), glyphs, question, LIGHT_GREY) == (0, 0))
+        interrupt_game(game)
+    finally:
+        game.kill()
+
+
 def interrupt(binary, display, folder, glyphs):
     # The window's options decide its first size; Ctrl+C in the terminal ends each run at once.
     # A scale too large for the desktop (1280x1024 less the room for a frame) opens the largest
@@ -777,6 +833,7 @@ def main():
             no_display(binary, folder)
             typing_and_battle(binary, display, folder, glyphs)
             interrupt(binary, display, folder, glyphs)
+            fullscreen_without_window_manager(binary, display, folder, glyphs)
             refusal(binary, display, folder, glyphs)
             failed_picture(binary, display, folder)
             huge_window(binary, display, folder, glyphs)

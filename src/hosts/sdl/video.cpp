@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "hosts/sdl/picture_layout.h"
+#include "hosts/sdl/window_manager.h"
 #include "machine/screen.h"
 
 namespace hosts::sdl {
@@ -73,14 +74,16 @@ bool Video::openWindow(std::string& error) {
     }
     openingSize_ = size;
     windowedSize_ = size;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (settings_.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
+    // Hidden until it is fullscreen where it starts so: only then is it known whether a window
+    // manager takes the request.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     window_ = SDL_CreateWindow("SHELLDUEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                size.height, flags);
     if (window_ == nullptr) {
         return fail(SDL_GetError());
+    }
+    if (settings_.fullscreen) {
+        toggleFullscreen();
     }
     SDL_SetWindowMinimumSize(window_, machine::kGraphicsWidth / 2, machine::kScreenHeight / 2);
 
@@ -91,6 +94,7 @@ bool Video::openWindow(std::string& error) {
         return fail(why);
     }
     SDL_SetWindowMaximumSize(window_, presenter_->largestWidth(), presenter_->largestHeight());
+    SDL_ShowWindow(window_);
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
         mode.refresh_rate > 0) {
@@ -130,7 +134,7 @@ void Video::present(std::span<const std::uint32_t> frame, int width, bool whole)
 }
 
 bool Video::fullscreen() const {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    return coversDisplay_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 WindowSize Video::windowedSize() const {
@@ -145,9 +149,32 @@ void Video::toggleFullscreen() {
     if (!fullscreen()) {
         SDL_GetWindowSize(window_, &windowedSize_.width, &windowedSize_.height);
     }
+    if (coversDisplay_ || (!fullscreen() && !windowManagerTakesFullscreen(window_))) {
+        // Asked of nobody, SDL would take the window for fullscreen at the display's size while it
+        // keeps its own: the picture would be laid out for a size it does not have.
+        coverDisplay(!coversDisplay_);
+        return;
+    }
     if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         std::cerr << "shellduel: cannot switch fullscreen (" << SDL_GetError() << ")\n";
     }
+}
+
+void Video::coverDisplay(bool cover) {
+    if (cover) {
+        SDL_Rect display{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) {
+            std::cerr << "shellduel: cannot switch fullscreen (" << SDL_GetError() << ")\n";
+            return;
+        }
+        SDL_GetWindowPosition(window_, &windowedPosition_.x, &windowedPosition_.y);
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+    } else {
+        SDL_SetWindowSize(window_, windowedSize_.width, windowedSize_.height);
+        SDL_SetWindowPosition(window_, windowedPosition_.x, windowedPosition_.y);
+    }
+    coversDisplay_ = cover;
 }
 
 }  // namespace hosts::sdl

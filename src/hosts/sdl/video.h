@@ -42,12 +42,16 @@ public:
 private:
     explicit Video(const WindowSettings& settings) : settings_(settings) {}
     bool openWindow(std::string& error);
+    // Fullscreen where no window manager grants it: the window itself covers its display.
+    void coverDisplay(bool cover);
 
     WindowSettings settings_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
     WindowSize openingSize_;
     WindowSize windowedSize_;  // out of fullscreen, as last seen before going fullscreen
+    bool coversDisplay_ = false;
+    SDL_Point windowedPosition_{};  // where the window stood before it covered its display
     std::chrono::steady_clock::duration refreshPeriod_{};
 };
 
