@@ -43,6 +43,10 @@ EM_JS(void, page_set_muted, (int muted), { shellduelPage.setMuted(muted != 0); }
 
 EM_JS(void, page_finish, (), { shellduelPage.finish(); });
 
+// The typing cursor's cell, whether it shows, and its colour as 0xRRGGBB.
+EM_JS(void, page_cursor, (int row, int column, int shown, int colour),
+      { shellduelPage.setCursor(row, column, shown != 0, colour); });
+
 EM_JS(double, page_now, (), { return performance.now(); });
 
 namespace {
@@ -109,6 +113,7 @@ void PageHost::show(const machine::Screen& screen) {
     }
     page_show(rgba_.data(), width, machine::kScreenHeight);
     shownText = hosts::files::textDump(screen);
+    showCursor(screen);
     shownVersion_ = screen.version();
     shownOnce_ = true;
 }
@@ -116,7 +121,15 @@ void PageHost::show(const machine::Screen& screen) {
 void PageHost::showIfChanged(const machine::Screen& screen) {
     if (!shownOnce_ || screen.version() != shownVersion_) {
         show(screen);
+    } else {
+        showCursor(screen);
     }
+}
+
+void PageHost::showCursor(const machine::Screen& screen) {
+    const machine::Rgb colour = screen.colours()[3];
+    page_cursor(screen.cursorRow(), screen.cursorColumn(), screen.cursorShown() ? 1 : 0,
+                (colour.r << 16) | (colour.g << 8) | colour.b);
 }
 
 void PageHost::pumpSound() {

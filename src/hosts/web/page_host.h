@@ -43,6 +43,8 @@ public:
 private:
     void show(const machine::Screen& screen);
     void showIfChanged(const machine::Screen& screen);
+    // The typing cursor over the picture, blinking where the next character goes while a line is typed.
+    void showCursor(const machine::Screen& screen);
     // Renders what the speaker has queued, as far as the page's sound buffer has room.
     void pumpSound();
 

@@ -105,6 +105,11 @@ class Connection:
                 return message.get("result", {})
             if "method" in message:
                 self.events.append(message)
+                if message["method"] == "Page.javascriptDialogOpening" and message["params"]["type"] == "beforeunload":
+                    # Leaving a running game asks first; the checks leave it.
+                    self.next_id += 1
+                    self.socket.send(json.dumps({"id": self.next_id, "method": "Page.handleJavaScriptDialog",
+                                                 "params": {"accept": True}}))
 
     def close(self):
         self.socket.close()

@@ -16,18 +16,16 @@ const shellduelPage = (() => {
   let ended = false;
   let firstFrame = null;
   let frames = 0;
-  let sound = null;  // {ready, failed, resting, posted, played, context, node, gain}
+  let sound = null;  // {ready, failed, resting, posted, played, path, context, gain, hand}
   let muted = false;
 
   // --- the screen ---
-  // The frame at the emulated screen's own size; a copy of it enlarged by whole factors, sharp;
-  // and that copy smoothed into the page's canvas. The whole factors are the smallest that make the
-  // copy at least as large as the canvas, so every row and column keeps its edges to within one
-  // blended pixel, at any size and with the screen's pixels 1.2 times as tall as wide.
+  // The frame at the emulated screen's own size, drawn into the page's canvas at the canvas's
+  // size in device pixels by one nearest-neighbour drawImage: every page pixel is one of the
+  // frame's pixels, never a blend, at any size and with the screen's pixels 1.2 times as tall as
+  // wide, and the browser does the scaling in one step however large the page.
   const frame = document.createElement('canvas');
   const frameContext = frame.getContext('2d');
-  const sharp = document.createElement('canvas');
-  const sharpContext = sharp.getContext('2d');
 
   function present() {
     const box = canvas.getBoundingClientRect();
@@ -37,16 +35,8 @@ const shellduelPage = (() => {
       canvas.width = width;
       canvas.height = height;
     }
-    const scaleX = Math.max(1, Math.ceil(width / frame.width));
-    const scaleY = Math.max(1, Math.ceil(height / frame.height));
-    if (sharp.width !== frame.width * scaleX || sharp.height !== frame.height * scaleY) {
-      sharp.width = frame.width * scaleX;
-      sharp.height = frame.height * scaleY;
-    }
-    sharpContext.imageSmoothingEnabled = false;
-    sharpContext.drawImage(frame, 0, 0, sharp.width, sharp.height);
-    context.imageSmoothingEnabled = true;
-    context.drawImage(sharp, 0, 0, width, height);
+    context.imageSmoothingEnabled = false;
+    context.drawImage(frame, 0, 0, width, height);
   }
 
   function show(rgba, width, height) {
@@ -57,6 +47,7 @@ const shellduelPage = (() => {
     frameContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
     present();
     frames += 1;
+    tell('shown');
     if (firstFrame === null) {
       firstFrame = performance.now();
     }
@@ -68,6 +59,15 @@ const shellduelPage = (() => {
   }).observe(canvas);
 
   // --- the keys ---
+  // What the page's other parts hear: the first key of the physical keyboard, a key that asks
+  // for the help, any key while the help is shown, and every screen shown or waited at.
+  const listeners = {keyboard: [], help: [], anyKey: [], shown: [], waiting: [], finished: [], muted: []};
+  function tell(what, ...values) {
+    for (const listener of listeners[what]) {
+      listener(...values);
+    }
+  }
+
   function keyArrives(code) {
     keys.push(code);
     if (keyArrived) {
@@ -75,10 +75,50 @@ const shellduelPage = (() => {
     }
   }
 
-  function onKeyDown(event) {
+  // The keys of the page's keypad and of pasted text type by the same rule as the keyboard's:
+  // a character is its code point, unshifted, so the game's Caps Lock decides a letter's case.
+  function typeCharacter(character) {
     if (ended) {
       return;
     }
+    startSound();
+    const code = character.codePointAt(0);
+    if (code >= 0x20 && code !== 0x7F) {
+      keyArrives(16 + 2 * code);
+    }
+  }
+  function typeNamedKey(name) {
+    if (ended) {
+      return;
+    }
+    startSound();
+    keyArrives(name === 'Enter' ? 1 : 2);
+  }
+
+  // A control of the page's own takes Enter and Space for itself while it has the focus.
+  function forAControl(event) {
+    const target = event.target;
+    return target instanceof Element && target.closest('button, a, input, select, textarea, [role="dialog"]') !== null &&
+           (event.key === 'Enter' || event.key === ' ' || target.closest('input, select, textarea') !== null);
+  }
+
+  function onKeyDown(event) {
+    tell('anyKey', event);
+    if (forAControl(event)) {
+      return;
+    }
+    if (event.key === 'F1' || event.key === '?') {
+      // Deliberate: ? opens the help and types nothing, as F1 does; the game never asks for one.
+      event.preventDefault();
+      if (!event.repeat) {
+        tell('help');
+      }
+      return;
+    }
+    if (ended) {
+      return;
+    }
+    tell('keyboard');
     startSound();
     if (event.ctrlKey && (event.key === 'm' || event.key === 'M')) {
       event.preventDefault();
@@ -106,6 +146,18 @@ const shellduelPage = (() => {
       return;
     }
     event.preventDefault();
+  }
+
+  // Ctrl+V types the first line of the pasted text, without its line end.
+  function onPaste(event) {
+    if (ended || (event.target instanceof Element && event.target.closest('input, textarea'))) {
+      return;
+    }
+    event.preventDefault();
+    const text = (event.clipboardData ? event.clipboardData.getData('text/plain') : '').split(/\r\n|\r|\n/)[0];
+    for (const character of text) {
+      typeCharacter(character);
+    }
   }
 
   function takeKey() {
@@ -182,21 +234,42 @@ const shellduelPage = (() => {
     updateSoundLine();
   }
 
+  // On the audio thread where the browser has worklets (a secure page: https or this machine);
+  // elsewhere, as on plain http, by a script processor on the page's own thread, with the same
+  // samples. Either way the samples are the game's square wave.
   async function openSound() {
     const audio = new AudioContext({sampleRate: 48000, latencyHint: 'interactive'});
-    await audio.audioWorklet.addModule('speaker-worklet.js');
-    const node = new AudioWorkletNode(audio, 'speaker', {numberOfInputs: 0, outputChannelCount: [1]});
     const gain = audio.createGain();
     gain.gain.value = muted ? 0 : 1;
-    node.connect(gain).connect(audio.destination);
-    node.port.onmessage = (event) => {
-      sound.played = event.data;
-      if (sound.played === sound.posted) {
-        restSoon();
-      }
-    };
-    Object.assign(sound, {context: audio, node, gain});
+    gain.connect(audio.destination);
+    Object.assign(sound, {context: audio, gain});
+    if (audio.audioWorklet) {
+      await audio.audioWorklet.addModule('speaker-worklet.js');
+      const node = new AudioWorkletNode(audio, 'speaker', {numberOfInputs: 0, outputChannelCount: [1]});
+      node.connect(gain);
+      node.port.onmessage = (event) => heardPlayed(event.data);
+      Object.assign(sound, {path: 'worklet', hand: (samples) => node.port.postMessage(samples, [samples.buffer])});
+    } else {
+      const {SampleQueue} = await import('./speaker-samples.js');
+      const queue = new SampleQueue();
+      const node = audio.createScriptProcessor(2048, 0, 1);
+      node.onaudioprocess = (event) => {
+        queue.fill(event.outputBuffer.getChannelData(0));
+        if (queue.played !== sound.played) {
+          heardPlayed(queue.played);
+        }
+      };
+      node.connect(gain);
+      Object.assign(sound, {path: 'script', node, hand: (samples) => queue.add(samples)});
+    }
     await audio.resume();
+  }
+
+  function heardPlayed(played) {
+    sound.played = played;
+    if (sound.played === sound.posted) {
+      restSoon();
+    }
   }
 
   // An audio thread that plays silence costs a few percent of a core: once everything queued has
@@ -235,7 +308,7 @@ const shellduelPage = (() => {
     clearTimeout(restTimer);
     const copy = new Int16Array(samples);
     sound.posted += copy.length;
-    sound.node.port.postMessage(copy, [copy.buffer]);
+    sound.hand(copy);
   }
 
   function setMuted(value) {
@@ -244,15 +317,20 @@ const shellduelPage = (() => {
       sound.gain.gain.value = muted ? 0 : 1;
     }
     updateSoundLine();
+    tell('muted', muted);
   }
 
   // --- the end, and the record ---
   function finish() {
     ended = true;
     waiting = false;
-    soundLine.textContent = 'The game is over. Reload the page to play again.';
+    cursor.hidden = true;
+    soundLine.textContent = 'The game is over.';
+    tell('finished');
   }
 
+  // A note beside the picture; a refusal of the options stays in the message above it.
+  const note = document.getElementById('note');
   function downloadRecord(event) {
     const link = event.currentTarget;
     try {
@@ -261,37 +339,92 @@ const shellduelPage = (() => {
         URL.revokeObjectURL(link.href);
       }
       link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
+      note.textContent = '';
     } catch (error) {
       event.preventDefault();
-      message.textContent = 'No game record yet.';
+      note.textContent = 'No game record yet.';
     }
+  }
+
+  // --- the typing cursor, over the picture where the next character goes ---
+  const cursor = document.getElementById('cursor');
+  function setCursor(row, column, shown, colour) {
+    cursor.hidden = !shown || ended;
+    if (!shown || frame.width === 0) {
+      return;
+    }
+    const cell = 8;
+    Object.assign(cursor.style, {
+      left: (100 * (column - 1) * cell / frame.width) + '%',
+      top: (100 * ((row - 1) * cell + 6) / frame.height) + '%',
+      width: (100 * cell / frame.width) + '%',
+      height: (100 * 2 / frame.height) + '%',
+      background: '#' + colour.toString(16).padStart(6, '0'),
+    });
   }
 
   // --- the program's options, from the query string under the command line's names ---
-  function programArguments() {
-    const list = [];
-    for (const [name, value] of new URLSearchParams(location.search)) {
-      list.push(value === '' ? '--' + name : '--' + name + '=' + value);
+  // Each is handed over as --NAME=VALUE, so that an option given no value is refused as one with
+  // an empty value, and no option can take the next one for its value. A flag's empty value sets
+  // it. The page keeps the game record itself; a battle without a time of day gets the page's
+  // clock's, so that its link names it.
+  const query = new URLSearchParams(location.search);
+  const ownOptions = ['record'];
+  function timeOfDay(date) {
+    return [date.getHours(), date.getMinutes(), date.getSeconds()].map((n) => String(n).padStart(2, '0')).join(':');
+  }
+  const battleTime = query.has('time') || query.has('join') || query.has('replay') ? query.get('time') : timeOfDay(new Date());
+  function programArgumentsOf() {
+    const list = query.has('replay') ? [] : ['--record=' + recordPath];
+    for (const [name, value] of query) {
+      if (ownOptions.includes(name)) {
+        message.textContent += '--' + name + ': the page keeps the game record itself (the Game record link).\n';
+        return null;
+      }
+      list.push('--' + name + '=' + value);
     }
-    list.push('--record=' + recordPath);
+    if (battleTime !== null && !query.has('time')) {
+      list.push('--time=' + battleTime);
+    }
     return list;
   }
 
-  if (new URLSearchParams(location.search).has('no-aspect')) {
+  const programArguments = programArgumentsOf();
+
+  // The address of this battle: its options and its time of day.
+  function battleLink() {
+    if (battleTime === null || query.has('join') || query.has('replay')) {
+      return null;
+    }
+    const options = new URLSearchParams(query);
+    options.set('time', battleTime);
+    return location.origin + location.pathname + '?' + options.toString().replace(/=(&|$)/g, '$1');
+  }
+
+  if (query.has('no-aspect')) {
     document.body.classList.add('square-pixels');
   }
   document.addEventListener('keydown', onKeyDown);
+  document.addEventListener('paste', onPaste);
   document.getElementById('record').addEventListener('click', downloadRecord);
 
   return {
-    show, takeKey, waitForKey, nextFrame, yieldBriefly, soundRoom, play, setMuted, finish,
-    setWaiting: (value) => { waiting = value; },
-    programArguments,
+    show, takeKey, waitForKey, nextFrame, yieldBriefly, soundRoom, play, setMuted, finish, setCursor,
+    setWaiting: (value) => {
+      waiting = value;
+      if (value) {
+        tell('waiting');
+      }
+    },
+    programArguments, battleLink, typeCharacter, typeNamedKey, startSound, listeners,
+    battleTimeNow: () => timeOfDay(new Date()),
+    muted: () => muted,
+    ended: () => ended,
     showMessage: (text) => { message.textContent += text + '\n'; },
     // For the page's own checks and measurements.
     state: () => ({waiting: waiting && keys.length === 0, keys: keys.length, ended, firstFrame, frames, muted,
                    sound: sound ? {ready: sound.ready, failed: sound.failed, posted: sound.posted,
-                                   played: sound.played} : null}),
+                                   played: sound.played, path: sound.path} : null}),
     textDump: () => Module.UTF8ToString(Module._shellduelTextDump()),
     frame,
     recordPath,
@@ -299,7 +432,7 @@ const shellduelPage = (() => {
 })();
 
 var Module = {
-  arguments: shellduelPage.programArguments(),
+  arguments: shellduelPage.programArguments || [],
   print: (text) => {
     console.log(text);
     shellduelPage.showMessage(text);

@@ -1,0 +1,134 @@
+// The page's controls around the picture: the line of buttons, the help, the keypad, the choice
+// of a game before it starts, and the start of the game itself.
+'use strict';
+
+(() => {
+  const page = shellduelPage;
+  const byId = (id) => document.getElementById(id);
+
+  // --- the help: a button, F1 or ?, and any key or Escape hides it again ---
+  const help = byId('help');
+  const helpButton = byId('help-button');
+  function showHelp(shown) {
+    help.hidden = !shown;
+    helpButton.setAttribute('aria-expanded', String(shown));
+    if (shown) {
+      byId('help-close').focus();
+    }
+  }
+  helpButton.addEventListener('click', () => showHelp(help.hidden));
+  byId('help-close').addEventListener('click', () => showHelp(false));
+  page.listeners.help.push(() => showHelp(help.hidden));
+  page.listeners.anyKey.push((event) => {
+    if (!help.hidden && event.key !== 'F1' && event.key !== '?') {
+      showHelp(false);
+      if (event.key === 'Escape') {
+        event.preventDefault();
+      }
+    }
+  });
+
+  // --- sound and fullscreen ---
+  const muteButton = byId('mute-button');
+  function showMuted(muted) {
+    muteButton.setAttribute('aria-pressed', String(muted));
+  }
+  muteButton.addEventListener('click', () => {
+    page.startSound();
+    page.setMuted(!page.muted());
+  });
+  page.listeners.muted.push(showMuted);
+  showMuted(page.muted());
+
+  const fullscreenButton = byId('fullscreen-button');
+  if (!document.fullscreenEnabled) {
+    fullscreenButton.hidden = true;
+  }
+  fullscreenButton.addEventListener('click', () => {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else {
+      document.documentElement.requestFullscreen().catch(() => {});
+    }
+  });
+
+  // --- the keypad: on a touch screen, and wherever no key of a keyboard has been pressed ---
+  const keypad = byId('keypad');
+  const touchScreen = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  function showKeypad(shown) {
+    keypad.hidden = !shown;
+  }
+  page.listeners.keyboard.push(() => {
+    if (!touchScreen) {
+      showKeypad(false);
+    }
+  });
+  for (const button of keypad.querySelectorAll('button')) {
+    // The keys keep the focus where it is, so that Enter on a keyboard never presses one of them.
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+    button.addEventListener('click', () => {
+      const name = button.dataset.key;
+      if (name) {
+        page.typeNamedKey(name);
+      } else {
+        page.typeCharacter(button.textContent);
+      }
+    });
+  }
+
+  // --- the link to this battle ---
+  const link = page.battleLink();
+  if (link !== null) {
+    byId('share').hidden = false;
+    byId('share-link').value = link;
+    byId('share-copy').addEventListener('click', () => {
+      byId('share-link').select();
+      if (navigator.clipboard) {
+        navigator.clipboard.writeText(link).catch(() => document.execCommand('copy'));
+      } else {
+        document.execCommand('copy');
+      }
+    });
+  }
+
+  // --- leaving a running game loses it: the browser asks first ---
+  let started = false;
+  window.addEventListener('beforeunload', (event) => {
+    if (started && !page.ended()) {
+      event.preventDefault();
+      event.returnValue = '';
+    }
+  });
+
+  // --- the start: the game at once when the address chooses it, otherwise a choice first ---
+  function startGame() {
+    started = true;
+    showKeypad(true);
+    const script = document.createElement('script');
+    script.src = 'shellduel.js';
+    document.body.append(script);
+  }
+
+  // A choice goes to the address that names it, so that the address can be shared as it is.
+  function choose(options) {
+    const query = new URLSearchParams(options);
+    query.set('time', page.battleTimeNow());
+    location.search = '?' + query.toString();
+  }
+  byId('choose-two').addEventListener('click', () => choose({}));
+  byId('choose-computer').addEventListener('click', () => {
+    const own = document.querySelector('input[name="own-side"]:checked').value;
+    choose({computer: own === 'left' ? 'right' : 'left', skill: byId('choose-skill').value});
+  });
+
+  if (page.programArguments === null) {
+    return;  // refused: the message says why
+  }
+  if (location.search === '' || location.search === '?') {
+    byId('chooser').hidden = false;
+    byId('share').hidden = true;
+    byId('choose-two').focus();
+  } else {
+    startGame();
+  }
+})();
