@@ -253,11 +253,27 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     options.add_option("--side", side, "The host's gun (default left); the opponent plays the other")
         ->type_name("left|right")
         ->check(CLI::IsMember({"left", "right"}));
-    // For tests: how long a silent opponent is waited for.
-    options.add_option("--peer-timeout", out.peerTimeoutMilliseconds)
-        ->group("")
-        ->check(CLI::Range(100, 3'600'000));
+    // For tests: how long a silent opponent is waited for. Hidden from --help, so its value is
+    // checked here, where the refusal can name it.
+    std::string peerTimeout;
+    const CLI::Option* peerTimeoutOption = options.add_option("--peer-timeout", peerTimeout)->group("");
 
+    // An option that needs a value, given an empty one as --NAME=, is refused as one given none:
+    // the parser would otherwise take the next argument for its value.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--") {
+            break;
+        }
+        if (argument.size() > 3 && argument.starts_with("--") && argument.ends_with('=') &&
+            argument.find('=') == argument.size() - 1) {
+            const std::string name(argument.substr(0, argument.size() - 1));
+            const CLI::Option* option = options.get_option_no_throw(name);
+            if (option != nullptr && option->get_items_expected_min() > 0) {
+                return fault(name + ": an empty value; it needs one (see --help)");
+            }
+        }
+    }
     try {
         options.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -269,6 +285,18 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     } catch (const CLI::ParseError& error) {
         std::cerr << "shellduel: " << error.what() << " (see --help)\n";
         return 2;
+    }
+    if (peerTimeoutOption->count() > 0) {
+        constexpr int kShortest = 100;
+        constexpr int kLongest = 3'600'000;
+        const bool digits = !peerTimeout.empty() && peerTimeout.size() <= 7 &&
+                            peerTimeout.find_first_not_of("0123456789") == std::string::npos;
+        const int milliseconds = digits ? std::stoi(peerTimeout) : 0;
+        if (milliseconds < kShortest || milliseconds > kLongest) {
+            return fault("--peer-timeout takes " + std::to_string(kShortest) + " to " +
+                         std::to_string(kLongest) + " milliseconds: " + peerTimeout);
+        }
+        out.peerTimeoutMilliseconds = milliseconds;
     }
     out.acceleratedRenderer = renderer == "accelerated";
     out.computerLeft = computer == "left" || computer == "both";

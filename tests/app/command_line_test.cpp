@@ -243,5 +243,39 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--headless", "--keys", "k.txt", "--text-dump", "o", "--record", "o"}}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.name); });
 
+// A refusal names its option first, also for an option hidden from --help and for options given
+// as --NAME=VALUE with an empty value, as the web page hands its address's options over.
+struct NamedRefusal {
+    const char* name;
+    std::vector<const char*> arguments;
+    const char* option;
+};
+
+class RefusalNamesItsOptionTest : public ::testing::TestWithParam<NamedRefusal> {};
+
+TEST_P(RefusalNamesItsOptionTest, FirstInTheMessage) {
+    const Parsed parsed = parse(GetParam().arguments);
+    EXPECT_EQ(parsed.status, 2);
+    EXPECT_EQ(parsed.err.rfind(std::string("shellduel: ") + GetParam().option, 0), 0U) << parsed.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusalNamesItsOptionTest,
+    ::testing::Values(
+        NamedRefusal{"EmptyTime", {"--time="}, "--time"},
+        NamedRefusal{"EmptyLogBeforeATime", {"--log=", "--time=12:00:00"}, "--log"},
+        NamedRefusal{"PeerTimeoutZero", {"--host", "--peer-timeout=0"}, "--peer-timeout"},
+        NamedRefusal{"PeerTimeoutTooLong", {"--host", "--peer-timeout=3600001"}, "--peer-timeout"},
+        NamedRefusal{"PeerTimeoutNotANumber", {"--host", "--peer-timeout=soon"}, "--peer-timeout"},
+        NamedRefusal{"EmptyPeerTimeout", {"--host", "--peer-timeout="}, "--peer-timeout"},
+        NamedRefusal{"SkillTooHigh", {"--computer=left", "--skill=9"}, "--skill"},
+        NamedRefusal{"ScaleZero", {"--scale=0"}, "--scale"}),
+    [](const ::testing::TestParamInfo<NamedRefusal>& param) { return std::string(param.param.name); });
+
+TEST(CommandLineTest, PeerTimeoutAtItsBounds) {
+    EXPECT_EQ(parse({"--host", "--peer-timeout=100"}).options.peerTimeoutMilliseconds, 100);
+    EXPECT_EQ(parse({"--host", "--peer-timeout=3600000"}).options.peerTimeoutMilliseconds, 3'600'000);
+}
+
 }  // namespace
 }  // namespace app

@@ -126,7 +126,7 @@ SPECIAL_KEYS = {
 class Browser:
     """A fresh headless Chromium with one page, its profile in a scratch folder."""
 
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, extra_arguments=()):
         check(os.path.exists(CHROMIUM), "Debian's chromium is not installed")
         self.profile = tempfile.mkdtemp(prefix="shellduel-chromium-")
         self.downloads = os.path.join(self.profile, "downloads")
@@ -137,7 +137,7 @@ class Browser:
             "--disable-default-apps", "--disable-extensions", "--no-default-browser-check",
             "--disable-dev-shm-usage", "--autoplay-policy=no-user-gesture-required",
             "--user-data-dir=" + self.profile, "--remote-debugging-address=127.0.0.1",
-            "--remote-debugging-port=0", "--window-size=%d,%d" % (width, height), "about:blank",
+            "--remote-debugging-port=0", "--window-size=%d,%d" % (width, height), *extra_arguments, "about:blank",
         ]
         if os.geteuid() == 0:
             arguments.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root

@@ -20,6 +20,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, Failure, StaticServer, check, run_checks, wait_for  # noqa: E402
+import page_controls_checks as controls  # noqa: E402
 
 LOG = "/game.log"
 # Characters typed beyond ASCII, as a game record writes their codes of the PC character set.
@@ -342,7 +343,7 @@ def main():
     binary, page_folder, replays = sys.argv[1:]
     scratch = tempfile.mkdtemp(prefix="shellduel-page-test-")
     server = StaticServer(page_folder)
-    browser = Browser()
+    browser = Browser(extra_arguments=["--host-resolver-rules=MAP %s 127.0.0.1" % controls.PLAIN_HTTP_NAME])
     native = Native(binary, scratch)
     checks = [
         ("whole game: direct_hit", lambda: whole_game(browser, server, native, replays, "direct_hit")),
@@ -353,6 +354,13 @@ def main():
         ("opening tunes", lambda: opening_tunes(browser, server, native)),
         ("computer game and its record", lambda: computer_game(browser, server, native)),
         ("4:3 when resized", lambda: keeps_its_shape(browser, server)),
+        ("keypad game at 390x844, read aloud",
+         lambda: controls.keypad_game(browser, server, native, case_lines, replays)),
+        ("refusals name their options", lambda: controls.refusals(browser, server)),
+        ("the battle's link", lambda: controls.battle_link(browser, server)),
+        ("the choice of game", lambda: controls.choice_of_game(browser, server)),
+        ("cursor, paste, help, leaving", lambda: controls.cursor_paste_help(browser, server)),
+        ("sound on plain http", lambda: controls.plain_http_sound(browser, server)),
     ]
     return run_checks(checks, browser, server, scratch)
 
