@@ -92,7 +92,7 @@ void Audio::stop() {
     }
 }
 
-void Audio::makeRoom(machine::SoundQueue& queue) {
+void Audio::makeRoom(machine::SoundQueue& queue, bool ending) {
     const bool playing =
         device_ != 0 && queue_.load() == &queue && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING;
     if (!playing) {
@@ -101,8 +101,11 @@ void Audio::makeRoom(machine::SoundQueue& queue) {
         return;
     }
     while (queue.full()) {
-        SDL_PumpEvents();
-        if (SDL_HasEvent(SDL_QUIT) == SDL_TRUE) {
+        if (!ending) {
+            SDL_PumpEvents();
+            ending = SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+        }
+        if (ending) {
             // The program ends: the rest of the music is dropped, with the callback held off.
             SDL_LockAudioDevice(device_);
             drain(queue);

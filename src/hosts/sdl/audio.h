@@ -22,8 +22,9 @@ public:
     void start(machine::SoundQueue& queue);
     void stop();
     // Waits while the queue is full and being played; empties it when nothing plays it, or when
-    // the program is about to end, so the game never waits for sound that will not be heard.
-    void makeRoom(machine::SoundQueue& queue);
+    // the program is about to end (`ending`, or the window closed meanwhile), so the game never
+    // waits for sound that will not be heard.
+    void makeRoom(machine::SoundQueue& queue, bool ending);
 
     // Returns whether the sound is now off.
     bool toggleMute();

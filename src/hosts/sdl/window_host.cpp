@@ -229,14 +229,13 @@ void WindowHost::Impl::act(Shortcut shortcut, const machine::Screen& screen) {
             note(off ? "SOUND OFF (CTRL+M)" : "SOUND ON (CTRL+M)");
             break;
         }
-        case Shortcut::quit: {
-            // Just as closing the window: the sound waiting to play is dropped as well.
-            SDL_Event closing{};
-            closing.type = SDL_QUIT;
-            SDL_PushEvent(&closing);
+        case Shortcut::quit:
+            // Just as closing the window, the sound waiting to play is dropped as well (makeRoom).
+            // No event is pushed for it: an event pushed may have SDL send a wake-up message to the
+            // window over a second connection to the display, which can reach the display after
+            // the window is gone, and the display's error would end the program with status 1.
             quit = true;
             break;
-        }
         case Shortcut::showHelp:
             overlay.showHelp();
             break;
@@ -349,7 +348,7 @@ bool WindowHost::pause(const machine::Screen& screen, int milliseconds) {
 }
 
 void WindowHost::makeRoom(machine::SoundQueue& queue) {
-    impl_->audio->makeRoom(queue);
+    impl_->audio->makeRoom(queue, impl_->quit);
 }
 
 void WindowHost::startSound(machine::SoundQueue& queue) {
