@@ -255,4 +255,18 @@ std::optional<std::filesystem::path> picturesFolder(const std::filesystem::path&
     return folder;
 }
 
+std::filesystem::path screenshotFolder(const std::optional<std::filesystem::path>& configFolder,
+                                       const char* home) {
+    if (home == nullptr || home[0] == '\0') {
+        return {};
+    }
+    if (configFolder) {
+        if (std::optional<std::filesystem::path> pictures = picturesFolder(*configFolder, home)) {
+            return *pictures;
+        }
+    }
+    std::error_code error;
+    return std::filesystem::is_directory(home, error) ? std::filesystem::path(home) : std::filesystem::path();
+}
+
 }  // namespace app

@@ -42,4 +42,10 @@ std::optional<std::filesystem::path> picturesFolderIn(std::string_view userDirs,
 std::optional<std::filesystem::path> picturesFolder(const std::filesystem::path& configFolder,
                                                     const std::filesystem::path& home);
 
+// Where F12 saves its pictures, as xdg-user-dir answers for the pictures folder: the one
+// user-dirs.dirs names where it exists, else the home folder where there is one; empty (the current
+// folder) without either. `home` may be null (not set).
+std::filesystem::path screenshotFolder(const std::optional<std::filesystem::path>& configFolder,
+                                       const char* home);
+
 }  // namespace app

@@ -50,15 +50,13 @@ int runWindow(const CommandLine& commandLine) {
         }
     }
     const Settings started = startingSettings(saved.settings, commandLine);
-    const std::optional<std::filesystem::path> pictures =
-        config && home != nullptr ? picturesFolder(*config, home) : std::nullopt;
     const hosts::sdl::WindowSettings settings{
         .scale = started.scale,
         .fullscreen = started.fullscreen,
         .squarePixels = started.squarePixels,
         .mute = started.mute,
         .accelerated = commandLine.acceleratedRenderer,
-        .screenshotFolder = pictures.value_or(std::filesystem::path()),
+        .screenshotFolder = screenshotFolder(config, home),
     };
     std::string error;
     const std::unique_ptr<hosts::sdl::WindowHost> host = hosts::sdl::WindowHost::open(settings, error);

@@ -470,5 +470,23 @@ TEST_F(SettingsFileTest, ThePicturesFolderOnlyWhenItExists) {
     EXPECT_EQ(picturesFolder(config, home), home / "Pictures");
 }
 
+TEST_F(SettingsFileTest, PicturesGoWhereTheDesktopsOwnToolSaysTheFolderIs) {
+    const fs::path home = folder / "home";
+    const fs::path config = home / ".config";
+    fs::create_directories(config);
+    // None named: the home folder, as xdg-user-dir answers then.
+    EXPECT_EQ(screenshotFolder(config, home.c_str()), home);
+    EXPECT_EQ(screenshotFolder(std::nullopt, home.c_str()), home);
+    // Named but not there: the home folder too.
+    write(config / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    EXPECT_EQ(screenshotFolder(config, home.c_str()), home);
+    fs::create_directories(home / "Bilder");
+    EXPECT_EQ(screenshotFolder(config, home.c_str()), home / "Bilder");
+    // No home, or one that is not there: the current folder.
+    EXPECT_EQ(screenshotFolder(config, nullptr), fs::path());
+    EXPECT_EQ(screenshotFolder(config, ""), fs::path());
+    EXPECT_EQ(screenshotFolder(std::nullopt, (folder / "gone").c_str()), fs::path());
+}
+
 }  // namespace
 }  // namespace app

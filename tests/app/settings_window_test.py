@@ -6,7 +6,8 @@ Usage: settings_window_test.py SHELLDUEL
 A resized window, fullscreen and the sound switched off come back at the next start, a command-line option wins
 over the file without being written to it, a bad line gives one line, costs only its own setting and
 stays as it was, a failed save or a home folder that is not there gives one line, two windows keep
-each other's changes, and F12 saves into the player's pictures folder. Exits 77 (skipped) only when
+each other's changes, and F12 saves into the player's pictures folder, or the home folder
+when none is named. Exits 77 (skipped) only when
 Xvfb is not installed.
 """
 
@@ -157,6 +158,22 @@ def damaged_file(player):
     check(read(player.file) == "scale = 2\nmute = yes\n", "after a change the file holds:\n" + read(player.file))
 
 
+def pictures_in_home(player):
+    # With no pictures folder named, F12 saves in the home folder, as xdg-user-dir answers then,
+    # not in the folder the game was started from.
+    game = player.start()
+    try:
+        game.key("F12")
+        wait_for("the screenshot", lambda: "screenshot" in game.stderr())
+        player.close(game)
+    finally:
+        game.kill()
+    shots = [name for name in os.listdir(player.home) if name.startswith("shellduel-")]
+    check(len(shots) == 1 and shots[0].endswith(".png"), "F12 saved %s in the home folder" % shots)
+    check(not any(name.startswith("shellduel-") for name in os.listdir(player.folder)),
+          "a screenshot went to the current folder")
+
+
 def two_windows(player):
     # Two windows open at once: one switches the sound off and ends, then the other is resized and
     # ends. Each keeps its own change.
@@ -256,7 +273,7 @@ def main():
     server, display = window_test.start_xvfb()
     try:
         for check_one in (kept_between_runs, fullscreen_kept, damaged_file, failed_save, two_windows,
-                          nowhere_to_keep):
+                          nowhere_to_keep, pictures_in_home):
             with tempfile.TemporaryDirectory() as folder:
                 check_one(Player(binary, display, folder))
     except Failure as failure:

@@ -521,3 +521,61 @@ TEST(WindowScale, AnyOtherSizeGivesTheNearestScaleThatFitsItsShorterSide) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ShownCase {
+    int outputWidth;
+    int outputHeight;
+    bool squarePixels;
+    int width;
+    int height;
+};
+
+TEST(ShownPicture, TheScreenAsTheWindowShowsItInItsShapeWithoutTheBars) {
+    machine::Screen screen;
+    screen.setGraphicsMode();
+    screen.setColours(1, 1);
+    // One white pixel at the top left and a cyan one at the bottom right of the blue screen.
+    screen.plotPoint(0, 0, 3);
+    screen.plotPoint(machine::kGraphicsWidth - 1, machine::kScreenHeight - 1, 1);
+    const std::uint32_t blue = 0xFF0000AAU;
+    const std::uint32_t white = 0xFFFFFFFFU;
+    const std::uint32_t cyan = 0xFF55FFFFU;
+    for (const ShownCase& c : {
+             ShownCase{960, 720, false, 960, 720},     // the window at scale 3
+             ShownCase{1280, 1024, false, 1280, 960},  // fullscreen: the bars are left out
+             ShownCase{1600, 1200, false, 1600, 1200},
+             ShownCase{960, 720, true, 960, 600},  // square pixels: 8:5
+             ShownCase{100, 80, false, 320, 240},  // a tiny window saves the smallest that shows
+         }) {
+        const hosts::sdl::ShownPicture shown =
+            hosts::sdl::shownPicture(screen, c.outputWidth, c.outputHeight, c.squarePixels);
+        ASSERT_EQ(shown.width, c.width) << c.outputWidth << "x" << c.outputHeight;
+        ASSERT_EQ(shown.height, c.height) << c.outputWidth << "x" << c.outputHeight;
+        ASSERT_EQ(shown.pixels.size(), static_cast<std::size_t>(c.width * c.height));
+        const auto at = [&shown](int x, int y) {
+            return shown.pixels[static_cast<std::size_t>(y * shown.width + x)];
+        };
+        // Every screen pixel is a whole block of picture pixels at least this large, the corners
+        // included: no bar, no offset.
+        const int across = c.width / machine::kGraphicsWidth;
+        const int down = c.height / machine::kScreenHeight;
+        for (int y = 0; y < down; ++y) {
+            for (int x = 0; x < across; ++x) {
+                EXPECT_EQ(at(x, y), white) << x << "," << y;
+                EXPECT_EQ(at(c.width - 1 - x, c.height - 1 - y), cyan) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(at(c.width / 2, c.height / 2), blue);
+        EXPECT_EQ(at(c.width - 1, 0), blue);
+        EXPECT_EQ(at(0, c.height - 1), blue);
+    }
+    // The 80-column text screen fills the same frame.
+    screen.setTextWidth(80);
+    const hosts::sdl::ShownPicture text = hosts::sdl::shownPicture(screen, 960, 720, false);
+    EXPECT_EQ(text.width, 960);
+    EXPECT_EQ(text.height, 720);
+}
+
+}  // namespace

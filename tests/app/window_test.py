@@ -118,6 +118,12 @@ def sample_screen(picture, box, screen_width):
     return samples
 
 
+def screen_picture(samples):
+    """The samples of an emulated screen as a picture of its own size."""
+    rgb = bytes(channel for line in samples for colour in line for channel in colour)
+    return Picture(len(samples[0]), len(samples), rgb)
+
+
 def close_colour(a, b):
     return all(abs(p - q) <= 2 for p, q in zip(a, b))
 
@@ -350,8 +356,8 @@ class Game:
         env["SDL_AUDIODRIVER"] = audio
         # Settings of its own, kept from one run to the next only when a test hands the same folder.
         env["XDG_CONFIG_HOME"] = config or tempfile.mkdtemp(dir=folder)
-        if home:
-            env["HOME"] = home
+        # A home of its own too: F12 saves there when no pictures folder is named.
+        env["HOME"] = home or folder
         for name in unset:
             env.pop(name, None)
         with open(self.stderr_path, "w") as stderr:
@@ -505,9 +511,17 @@ def typing_and_battle(binary, display, folder, glyphs):
         shots = [name for name in os.listdir(folder) if name.startswith("shellduel-") and name.endswith(".png")]
         check(len(shots) == 1, "F12 saved %s" % shots)
         check(os.path.join(folder, shots[0]) in stderr, "F12 did not print the screenshot's path: " + stderr)
+        # The screenshot is the picture as the window shows it: 4:3, the window's own size here.
         saved = convert_to_picture(["convert", os.path.join(folder, shots[0]), "-depth", "8", "ppm:-"])
-        check((saved.width, saved.height) == (320, 200), "the screenshot is %dx%d" % (saved.width, saved.height))
-        check(mismatches(typed_screen, saved) == 0, "the screenshot differs from the window")
+        check((saved.width, saved.height) == WINDOW_SIZE, "the screenshot is %dx%d" % (saved.width, saved.height))
+        check(mismatches(typed_screen, screen_picture(sample_screen(saved, (0, 0, saved.width, saved.height), 320)))
+              == 0, "the screenshot differs from the window")
+        x, y, width, height = window_box(display, game.window)
+        window = game.picture()
+        differing = [(dx, dy) for dy in range(height) for dx in range(width)
+                     if not close_colour(saved.at(dx, dy), window.at(x + dx, y + dy))]
+        cells = {(dx * 320 // width // 8, dy * 200 // height // 8) for dx, dy in differing}
+        check(len(cells) <= 1, "the screenshot differs from the window's own pixels in %d cells" % len(cells))
 
         # Backspace erases every typed character.
         game.key(*["BackSpace"] * len(typed))

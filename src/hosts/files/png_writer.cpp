@@ -10,6 +10,25 @@
 #include "hosts/files/output_file.h"
 
 namespace hosts::files {
+namespace {
+
+// `rgb` holds three bytes a pixel, row by row.
+bool encodeRgb(const std::string& path, const std::vector<std::uint8_t>& rgb, int width, int height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    // libpng's own writing to a path removes the path when it fails; this never touches what it
+    // did not create.
+    OutputFile file(path);
+    const bool encoded = file.stream() != nullptr &&
+                         png_image_write_to_stdio(&image, file.stream(), 0, rgb.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return encoded && file.commit();
+}
+
+}  // namespace
 
 bool writePng(const std::string& path, const machine::Screen& screen) {
     const int width = screen.width();
@@ -24,18 +43,22 @@ bool writePng(const std::string& path, const machine::Screen& screen) {
             rgb.push_back(colour.b);
         }
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(machine::kScreenHeight);
-    image.format = PNG_FORMAT_RGB;
-    // libpng's own writing to a path removes the path when it fails; this never touches what it
-    // did not create.
-    OutputFile file(path);
-    const bool encoded = file.stream() != nullptr &&
-                         png_image_write_to_stdio(&image, file.stream(), 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return encoded && file.commit();
+    return encodeRgb(path, rgb, width, machine::kScreenHeight);
+}
+
+bool writePng(const std::string& path, std::span<const std::uint32_t> pixels, int width, int height) {
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (width <= 0 || height <= 0 || pixels.size() < count) {
+        return false;
+    }
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(count * 3);
+    for (const std::uint32_t pixel : pixels.first(count)) {
+        rgb.push_back(static_cast<std::uint8_t>(pixel >> 16U));
+        rgb.push_back(static_cast<std::uint8_t>(pixel >> 8U));
+        rgb.push_back(static_cast<std::uint8_t>(pixel));
+    }
+    return encodeRgb(path, rgb, width, height);
 }
 
 }  // namespace hosts::files

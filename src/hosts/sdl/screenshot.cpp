@@ -4,6 +4,9 @@
 #include <system_error>
 
 #include "hosts/files/png_writer.h"
+#include "hosts/sdl/picture_layout.h"
+#include "hosts/sdl/scaler.h"
+#include "machine/frame.h"
 
 namespace hosts::sdl {
 
@@ -19,7 +22,26 @@ std::filesystem::path screenshotName(const std::tm& local,
     return path;
 }
 
-std::filesystem::path saveScreenshot(const machine::Screen& screen, const std::filesystem::path& folder,
+ShownPicture shownPicture(const machine::Screen& screen, int outputWidth, int outputHeight,
+                          bool squarePixels) {
+    const int width = screen.width();
+    Box box = layoutPicture(outputWidth, outputHeight, width, squarePixels).box;
+    if (box.width < machine::kGraphicsWidth) {
+        box = layoutPicture(machine::kGraphicsWidth, machine::kGraphicsWidth, width, squarePixels).box;
+    }
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(width) * machine::kScreenHeight);
+    machine::renderFrame(screen, frame);
+    ShownPicture picture{.pixels = std::vector<std::uint32_t>(static_cast<std::size_t>(box.width) *
+                                                              static_cast<std::size_t>(box.height)),
+                         .width = box.width,
+                         .height = box.height};
+    Scaler scaler;
+    scaler.prepare(width, machine::kScreenHeight, box.width, box.height);
+    scaler.scale(frame, picture.pixels.data(), box.width);
+    return picture;
+}
+
+std::filesystem::path saveScreenshot(const ShownPicture& picture, const std::filesystem::path& folder,
                                      bool& saved) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -30,7 +52,7 @@ std::filesystem::path saveScreenshot(const machine::Screen& screen, const std::f
         });
     std::error_code ignored;
     std::filesystem::path shown = std::filesystem::absolute(path, ignored);
-    saved = hosts::files::writePng(path.string(), screen);
+    saved = hosts::files::writePng(path.string(), picture.pixels, picture.width, picture.height);
     return shown;
 }
 

@@ -145,6 +145,12 @@ WindowSize Video::windowedSize() const {
     return windowed;
 }
 
+WindowSize Video::outputSize() const {
+    WindowSize output;
+    SDL_GetWindowSizeInPixels(window_, &output.width, &output.height);
+    return output;
+}
+
 void Video::toggleFullscreen() {
     if (!fullscreen()) {
         SDL_GetWindowSize(window_, &windowedSize_.width, &windowedSize_.height);

@@ -35,6 +35,8 @@ public:
     // The size asked for when the window opened, and its size out of fullscreen as last seen.
     WindowSize openingSize() const { return openingSize_; }
     WindowSize windowedSize() const;
+    // The window's drawable area in pixels, where the picture is laid out.
+    WindowSize outputSize() const;
     // After the window changed size: a window grown past what can be presented is brought back.
     // True when it was.
     bool keepPresentable();

@@ -212,7 +212,10 @@ void WindowHost::Impl::act(Shortcut shortcut, const machine::Screen& screen) {
             break;
         case Shortcut::screenshot: {
             bool saved = false;
-            const std::filesystem::path path = saveScreenshot(screen, settings.screenshotFolder, saved);
+            const WindowSize output = video->outputSize();
+            const std::filesystem::path path =
+                saveScreenshot(shownPicture(screen, output.width, output.height, settings.squarePixels),
+                               settings.screenshotFolder, saved);
             if (saved) {
                 std::cerr << "shellduel: screenshot saved to " << path.string() << '\n';
                 note("SAVED " + path.filename().string());
