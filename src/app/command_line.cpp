@@ -15,6 +15,8 @@
 
 #include "hosts/files/output_file.h"
 #include "machine/clock.h"
+#include "network/address_text.h"
+#include "network/room_code.h"
 
 namespace app {
 
@@ -35,54 +37,6 @@ bool parseSkills(const std::string& text, int& left, int& right) {
         return skill(whole, left) && skill(whole, right);
     }
     return skill(whole.substr(0, comma), left) && skill(whole.substr(comma + 1), right);
-}
-
-// "PORT" (1..65535; 0 lets the system pick one, for the host only).
-bool parsePort(std::string_view text, bool anyAllowed, std::uint16_t& port) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos) {
-        return false;
-    }
-    const int value = std::stoi(std::string(text));
-    if (value > 65535 || (value == 0 && !anyAllowed)) {
-        return false;
-    }
-    port = static_cast<std::uint16_t>(value);
-    return true;
-}
-
-// "NAME", "NAME:PORT", "[IPV6]" or "[IPV6]:PORT"; a port alone when `portAlone` and no colon.
-bool parseAddress(std::string_view text, bool portAlone, std::string& address, std::uint16_t& port) {
-    if (portAlone && text.find(':') == std::string_view::npos && text.find('.') == std::string_view::npos &&
-        !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos) {
-        return parsePort(text, true, port);
-    }
-    std::string_view name = text;
-    std::string_view portText;
-    if (text.starts_with('[')) {
-        const std::size_t close = text.find(']');
-        if (close == std::string_view::npos) {
-            return false;
-        }
-        name = text.substr(1, close - 1);
-        const std::string_view rest = text.substr(close + 1);
-        if (!rest.empty()) {
-            if (!rest.starts_with(':')) {
-                return false;
-            }
-            portText = rest.substr(1);
-        }
-    } else if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
-        if (text.find(':') != colon) {
-            return false;  // an IPv6 address goes in brackets
-        }
-        name = text.substr(0, colon);
-        portText = text.substr(colon + 1);
-    }
-    if (name.empty() || name.find_first_of(" /\\@?#") != std::string_view::npos) {
-        return false;
-    }
-    address = std::string(name);
-    return portText.empty() ? true : parsePort(portText, portAlone, port);
 }
 
 int fault(const std::string& message) {
@@ -249,6 +203,20 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     std::string joinAt;
     options.add_option("--join", joinAt, "Join the game of a host over the network")
         ->type_name("HOST[:PORT]");
+    options
+        .add_option("--room", out.room,
+                    "Meet a friend through a relay: NEW opens a room and tells its code, CODE joins the "
+                    "friend's")
+        ->type_name("NEW|CODE");
+    std::string relayAt;
+    options
+        .add_option("--relay", relayAt,
+                    "The relay that holds the room: wss:// (the default, port 443) or ws:// (port 80)")
+        ->type_name("[wss://|ws://]HOST[:PORT]");
+    options
+        .add_option("--ca-file", out.authorities, "Trust only these certificate authorities (PEM) for wss://")
+        ->type_name("FILE")
+        ->check(kFileName);
     std::string side;
     options.add_option("--side", side, "The host's gun (default left); the opponent plays the other")
         ->type_name("left|right")
@@ -347,19 +315,46 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     if (hostOption->count() > 0 && !joinAt.empty()) {
         return fault("--host and --join do not go together: one machine hosts, the other joins");
     }
-    if (hostOption->count() > 0) {
+    if (out.room.empty() != relayAt.empty()) {
+        return fault("--room and --relay go together: the room's code, or NEW, and the relay that holds it");
+    }
+    if (!out.room.empty() && (hostOption->count() > 0 || !joinAt.empty())) {
+        return fault("--room meets the friend through a relay; it takes no --host or --join");
+    }
+    if (!out.authorities.empty() && out.room.empty()) {
+        return fault("--ca-file goes with --room and a wss:// --relay");
+    }
+    if (!out.room.empty()) {
+        out.room = network::capitals(out.room);
+        if (out.room != network::kNewRoom && !network::isRoomCode(out.room)) {
+            return fault("--room takes NEW or a room's code of six letters and digits: " + out.room);
+        }
+        std::string_view relay = relayAt;
+        out.relaySecure = !relay.starts_with("ws://");
+        if (relay.starts_with("ws://") || relay.starts_with("wss://")) {
+            relay.remove_prefix(relay.find("//") + 2);
+        }
+        out.port = out.relaySecure ? 443 : 80;
+        if (!network::parseAddress(relay, false, out.address, out.port) || out.port == 0) {
+            return fault("--relay takes the relay's name or address, and a port as HOST:PORT: " + relayAt);
+        }
+        if (!out.relaySecure && !out.authorities.empty()) {
+            return fault("--ca-file checks the certificate of a wss:// relay; ws:// has none");
+        }
+        out.network = out.room == network::kNewRoom ? NetworkRole::host : NetworkRole::join;
+    } else if (hostOption->count() > 0) {
         out.network = NetworkRole::host;
-        if (!hostAt.empty() && !parseAddress(hostAt, true, out.address, out.port)) {
+        if (!hostAt.empty() && !network::parseAddress(hostAt, true, out.address, out.port)) {
             return fault("--host takes a port, or an address and a port as ADDRESS:PORT: " + hostAt);
         }
     } else if (!joinAt.empty()) {
         out.network = NetworkRole::join;
-        if (!parseAddress(joinAt, false, out.address, out.port)) {
+        if (!network::parseAddress(joinAt, false, out.address, out.port)) {
             return fault("--join takes the host's name or address, and a port as HOST:PORT: " + joinAt);
         }
     }
     if (!side.empty() && out.network != NetworkRole::host) {
-        return fault("--side chooses the host's gun; it goes with --host");
+        return fault("--side chooses the host's gun; it goes with --host or --room NEW");
     }
     out.hostSide = side == "right" ? 2 : 1;
     if (out.network != NetworkRole::none) {

@@ -43,6 +43,11 @@ struct CommandLine {
     NetworkRole network = NetworkRole::none;
     std::string address;  // host: the address to listen on, empty for every interface; join: the host
     std::uint16_t port = kDefaultPort;
+    // Through a relay (address and port are then the relay's): "NEW" opens a room, whose player
+    // hosts, or the code of the room to join.
+    std::string room;
+    bool relaySecure = true;              // wss://
+    std::string authorities;              // the only certificate authorities trusted for wss://, when named
     int hostSide = 1;                     // the host's gun: 1 (left) or 2 (right)
     int peerTimeoutMilliseconds = 15000;  // a peer silent this long is taken for gone
 };

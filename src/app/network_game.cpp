@@ -10,6 +10,7 @@
 #include "hosts/network/websocket_link.h"
 #include "network/channel.h"
 #include "network/message.h"
+#include "network/room_code.h"
 #include "network/session.h"
 
 namespace app {
@@ -46,6 +47,7 @@ struct NetworkGame::Parts {
     std::unique_ptr<LinkChannel> channel;
     std::unique_ptr<network::Session> session;
     std::string timeOfDay;
+    std::string openingFailure;  // why a relay gave no seat
     bool hosting = false;
     int computerSide = 0;  // the joiner's --computer, checked against the side the host gives
 };
@@ -97,6 +99,54 @@ std::string hostName(const std::string& address) {
     return address.find(':') != std::string::npos ? "[" + address + "]" : address;
 }
 
+// A relay's address as the friend writes it for --relay, the port only when not the scheme's own.
+std::string relayPlace(const CommandLine& commandLine) {
+    std::string place = hostName(commandLine.address);
+    if (commandLine.port != (commandLine.relaySecure ? 443 : 80)) {
+        place += ':';
+        place += std::to_string(commandLine.port);
+    }
+    return place;
+}
+
+std::string relayName(const CommandLine& commandLine) {
+    std::string name = commandLine.relaySecure ? "" : "ws://";
+    name += relayPlace(commandLine);
+    return name;
+}
+
+std::string pageAddress(const CommandLine& commandLine, const std::string& code) {
+    std::string address = commandLine.relaySecure ? "https://" : "http://";
+    address += relayPlace(commandLine);
+    address += "/?room=";
+    address += code;
+    return address;
+}
+
+// The relay's first message, which names the room of the seat it gave; empty, with the reason in
+// `failure`, when it gave none.
+std::string awaitOpening(hosts::network::WebSocketLink& link, std::chrono::milliseconds wait,
+                         const CommandLine& commandLine, std::string& failure) {
+    const hosts::network::Received first = link.receive(wait);
+    switch (first.kind) {
+        case hosts::network::Received::Kind::closed:
+            failure = first.text;
+            return {};
+        case hosts::network::Received::Kind::nothing:
+            failure = "the relay " + relayName(commandLine) + " gave no seat in " +
+                      std::to_string(wait.count() / 1000) + " s";
+            return {};
+        case hosts::network::Received::Kind::message:
+            break;
+    }
+    std::string code = network::codeOfOpening(first.text);
+    if (code.empty() || (commandLine.room != network::kNewRoom && code != commandLine.room)) {
+        failure = relayName(commandLine) + " did not answer as a shellduel relay";
+        return {};
+    }
+    return code;
+}
+
 }  // namespace
 
 NetworkGame::NetworkGame(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
@@ -116,11 +166,33 @@ std::unique_ptr<NetworkGame> NetworkGame::open(machine::Machine& machine, const 
     settings.silence = std::chrono::milliseconds(commandLine.peerTimeoutMilliseconds);
     settings.heartbeat = network::formatMessage(network::Heartbeat{});
     settings.taken = network::formatMessage(network::Goodbye{network::Farewell::busy});
-    auto parts = std::unique_ptr<Parts>(new Parts{machine, nullptr, nullptr, nullptr, {}, false, 0});
+    auto parts = std::unique_ptr<Parts>(new Parts{machine, nullptr, nullptr, nullptr, {}, {}, false, 0});
     parts->computerSide = commandLine.computerLeft ? 1 : (commandLine.computerRight ? 2 : 0);
     const bool hosting = commandLine.network == NetworkRole::host;
     parts->hosting = hosting;
-    if (hosting) {
+    if (!commandLine.room.empty()) {
+        std::string path = "/room/";
+        path += commandLine.room;
+        const hosts::network::Destination relay{commandLine.address, commandLine.port, path,
+                                                commandLine.relaySecure, commandLine.authorities};
+        parts->link = hosts::network::WebSocketLink::join(relay, settings);
+        showOnScreen(machine, "REACHING THE RELAY " + hostName(commandLine.address));
+        const std::string code =
+            awaitOpening(*parts->link, settings.silence, commandLine, parts->openingFailure);
+        if (code.empty()) {
+            return std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
+        }
+        if (hosting) {
+            std::printf(
+                "shellduel: room %s is open; the friend plays with --room %s --relay %s or opens %s\n",
+                code.c_str(), code.c_str(), relayName(commandLine).c_str(),
+                pageAddress(commandLine, code).c_str());
+            std::fflush(stdout);
+            showOnScreen(machine, "ROOM " + code + ": WAITING FOR THE FRIEND");
+        } else {
+            showOnScreen(machine, "ROOM " + code + ": MEETING THE FRIEND");
+        }
+    } else if (hosting) {
         std::string error;
         parts->link =
             hosts::network::WebSocketLink::listen(commandLine.address, commandLine.port, settings, error);
@@ -138,7 +210,8 @@ std::unique_ptr<NetworkGame> NetworkGame::open(machine::Machine& machine, const 
         std::fflush(stdout);
         showOnScreen(machine, "WAITING FOR AN OPPONENT, PORT " + port);
     } else {
-        parts->link = hosts::network::WebSocketLink::join(commandLine.address, commandLine.port, settings);
+        parts->link = hosts::network::WebSocketLink::join(
+            {commandLine.address, commandLine.port, "/", false, {}}, settings);
         showOnScreen(machine,
                      "JOINING " + hostName(commandLine.address) + ":" + std::to_string(commandLine.port));
     }
@@ -197,10 +270,16 @@ game::CycleWatcher& NetworkGame::watcher() {
 }
 
 bool NetworkGame::ready() const {
-    return !parts_->session->failed() && parts_->machine.running();
+    return parts_->openingFailure.empty() && !parts_->session->failed() && parts_->machine.running();
 }
 
 PlayResult NetworkGame::finish() {
+    if (!parts_->openingFailure.empty()) {
+        parts_->link->close();
+        report(parts_->openingFailure);
+        showReason(parts_->machine.screen, parts_->openingFailure);
+        return PlayResult{Ending::disconnected, kNetworkFault};
+    }
     network::Session& session = *parts_->session;
     session.finish();
     parts_->link->close();

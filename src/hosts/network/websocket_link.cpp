@@ -7,9 +7,12 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -27,6 +30,7 @@ using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using ErrorCode = beast::error_code;
 using Socket = websocket::stream<beast::tcp_stream>;
+using SecureSocket = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 
 namespace {
 
@@ -44,6 +48,12 @@ std::string lostReason(const ErrorCode& error) {
     if (error == websocket::error::closed) {
         return "the opponent closed the connection";
     }
+    if (error == asio::ssl::error::stream_truncated) {
+        return "the connection to the opponent was lost";
+    }
+    if (error.category() == asio::error::get_ssl_category()) {
+        return "the secure connection failed: " + error.message();
+    }
     if (error == websocket::error::message_too_big || error == websocket::error::buffer_overflow) {
         return "the opponent sent a message longer than any the game sends";
     }
@@ -60,6 +70,8 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
     explicit Impl(const LinkSettings& linkSettings) : settings(linkSettings) {}
 
     LinkSettings settings;
+    // Before the context: a secure socket holds on to it until it goes.
+    std::optional<asio::ssl::context> tlsContext;
     asio::io_context io;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work{io.get_executor()};
     std::thread thread;
@@ -67,6 +79,7 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
     bool everyInterface = false;
     std::uint16_t listenPort = 0;
     std::optional<Socket> socket;
+    std::optional<SecureSocket> secureSocket;    // instead of `socket`, over TLS
     std::set<std::shared_ptr<Socket>> visitors;  // later opponents being turned away
     std::shared_ptr<tcp::resolver> resolver;
     asio::steady_timer ticker{io};
@@ -89,6 +102,16 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
     bool stopped = false;
     std::atomic<std::uint64_t> sentBytes{0};
     std::atomic<std::uint64_t> sentMessages{0};
+
+    // Runs `work` on the WebSocket in use, plain or secure.
+    template <typename Work>
+    void onSocket(Work&& use) {
+        if (secureSocket) {
+            use(*secureSocket);
+        } else {
+            use(*socket);
+        }
+    }
 
     void start() {
         thread = std::thread([self = shared_from_this()] { self->io.run(); });
@@ -113,6 +136,9 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
         }
         if (socket) {
             beast::get_lowest_layer(*socket).close();
+        }
+        if (secureSocket) {
+            beast::get_lowest_layer(*secureSocket).close();
         }
         for (const std::shared_ptr<Socket>& visitor : visitors) {
             beast::get_lowest_layer(*visitor).close();
@@ -203,52 +229,118 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
 
     // --- the joiner's side
 
-    void connect(const std::string& host, std::uint16_t port) {
-        socket.emplace(io);
+    // Over TLS the relay's certificate must be good for the name connected to, and signed by an
+    // authority of the system's or of the named file.
+    bool secure(const Destination& to) {
+        namespace ssl = asio::ssl;
+        ErrorCode fault;
+        tlsContext.emplace(ssl::context::tls_client);
+        if (to.authorities.empty()) {
+            tlsContext->set_default_verify_paths(fault);
+        } else {
+            tlsContext->load_verify_file(to.authorities, fault);
+        }
+        if (fault) {
+            end("cannot read the certificate authorities " +
+                (to.authorities.empty() ? std::string("of the system") : to.authorities) + ": " +
+                fault.message());
+            return false;
+        }
+        tlsContext->set_verify_mode(ssl::verify_peer);
+        secureSocket.emplace(io, *tlsContext);
+        // The name the relay is asked for, so that one address can serve several names.
+        SSL_ctrl(secureSocket->next_layer().native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME,
+                 TLSEXT_NAMETYPE_host_name, static_cast<void*>(const_cast<char*>(to.host.c_str())));
+        secureSocket->next_layer().set_verify_callback(ssl::host_name_verification(to.host));
+        return true;
+    }
+
+    void connect(const Destination& to) {
+        if (to.secure) {
+            if (!secure(to)) {
+                return;
+            }
+        } else {
+            socket.emplace(io);
+        }
         resolver = std::make_shared<tcp::resolver>(io);
-        const std::string where = host + ":" + std::to_string(port);
+        const std::string name = to.host.find(':') != std::string::npos ? "[" + to.host + "]" : to.host;
+        const std::string where = name + ":" + std::to_string(to.port);
         resolver->async_resolve(
-            host, std::to_string(port),
-            [self = shared_from_this(), where, host](ErrorCode error,
-                                                     const tcp::resolver::results_type& found) {
+            to.host, std::to_string(to.port),
+            [self = shared_from_this(), where, path = to.path](ErrorCode error,
+                                                               const tcp::resolver::results_type& found) {
                 if (error) {
                     self->end("cannot find the host " + where + ": " + error.message());
                     return;
                 }
-                beast::get_lowest_layer(*self->socket).expires_after(kConnectTime);
-                beast::get_lowest_layer(*self->socket)
-                    .async_connect(found, [self, where, host](ErrorCode connectError, const tcp::endpoint&) {
-                        if (connectError) {
-                            self->end("cannot reach the host " + where + ": " + connectError.message());
-                            return;
-                        }
-                        beast::get_lowest_layer(*self->socket).expires_never();
-                        self->prepare(websocket::stream_base::timeout{kHandshakeTime,
-                                                                      websocket::stream_base::none(), false});
-                        self->socket->async_handshake(where, "/", [self, where](ErrorCode shakeError) {
-                            if (shakeError) {
-                                self->end("the host " + where +
-                                          " did not answer as a shellduel game: " + shakeError.message());
+                self->onSocket([&](auto& ws) {
+                    beast::get_lowest_layer(ws).expires_after(kConnectTime);
+                    beast::get_lowest_layer(ws).async_connect(
+                        found, [self, where, path](ErrorCode connectError, const tcp::endpoint&) {
+                            if (connectError) {
+                                self->end("cannot reach the host " + where + ": " + connectError.message());
                                 return;
                             }
-                            self->opened();
+                            self->shakeHands(where, path);
                         });
-                    });
+                });
             });
+    }
+
+    void shakeHands(const std::string& where, const std::string& path) {
+        if (secureSocket) {
+            beast::get_lowest_layer(*secureSocket).expires_after(kHandshakeTime);
+            secureSocket->next_layer().async_handshake(
+                asio::ssl::stream_base::client, [self = shared_from_this(), where, path](ErrorCode error) {
+                    if (self->ended) {
+                        return;
+                    }
+                    if (error) {
+                        self->end("no secure connection to " + where + ": " + error.message());
+                        return;
+                    }
+                    self->upgrade(where, path);
+                });
+            return;
+        }
+        upgrade(where, path);
+    }
+
+    void upgrade(const std::string& where, const std::string& path) {
+        onSocket([&](auto& ws) {
+            beast::get_lowest_layer(ws).expires_never();
+            prepare(websocket::stream_base::timeout{kHandshakeTime, websocket::stream_base::none(), false});
+            ws.async_handshake(where, path, [self = shared_from_this(), where](ErrorCode shakeError) {
+                if (self->ended) {
+                    return;
+                }
+                if (shakeError) {
+                    self->end("the host " + where +
+                              " did not answer as a shellduel game: " + shakeError.message());
+                    return;
+                }
+                self->opened();
+            });
+        });
     }
 
     // --- both sides
 
     void prepare(const websocket::stream_base::timeout& timeout) {
-        socket->set_option(timeout);
-        socket->read_message_max(settings.longestMessage);
-        socket->text(true);
+        onSocket([&](auto& ws) {
+            ws.set_option(timeout);
+            ws.read_message_max(settings.longestMessage);
+            ws.text(true);
+        });
     }
 
     void opened() {
         // Lines are small and wanted at once: no waiting to gather them into larger packets.
-        ErrorCode ignored;
-        beast::get_lowest_layer(*socket).socket().set_option(tcp::no_delay(true), ignored);
+        onSocket([](auto& ws) {
+            ErrorCode ignored;
+            beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);
+        });
         connected = true;
         lastHeard = Clock::now();
         lastSent = Clock::now();
@@ -258,38 +350,50 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
     }
 
     void read() {
-        socket->async_read(readBuffer, [self = shared_from_this()](ErrorCode error, std::size_t) {
-            if (self->ended) {
-                return;
-            }
-            if (error) {
-                self->end(lostReason(error));
-                return;
-            }
-            self->lastHeard = Clock::now();
-            if (!self->socket->got_text()) {
-                self->end("the opponent sent binary data, not the game's messages");
-                return;
-            }
-            std::string text = beast::buffers_to_string(self->readBuffer.data());
-            self->readBuffer.consume(self->readBuffer.size());
-            if (text != self->settings.heartbeat) {
-                bool flooded = false;
-                {
-                    const std::lock_guard lock(self->mutex);
-                    flooded = self->received.size() >= self->settings.queuedMessages;
-                    if (!flooded) {
-                        self->received.push_back(std::move(text));
-                    }
-                }
-                if (flooded) {
-                    self->end("the opponent sends messages faster than any game types them");
-                    return;
-                }
-                self->changed.notify_all();
-            }
-            self->read();
+        onSocket([&](auto& ws) {
+            ws.async_read(readBuffer, [self = shared_from_this()](ErrorCode error, std::size_t) {
+                self->onSocket([&](auto& same) { self->take(same, error); });
+            });
         });
+    }
+
+    template <typename WebSocket>
+    void take(WebSocket& ws, const ErrorCode& error) {
+        if (ended) {
+            return;
+        }
+        if (error == websocket::error::closed && !ws.reason().reason.empty()) {
+            // A relay says why it lets a player go: no such room, the room expired, ...
+            end("the connection was closed: " + std::string(ws.reason().reason.c_str()));
+            return;
+        }
+        if (error) {
+            end(lostReason(error));
+            return;
+        }
+        lastHeard = Clock::now();
+        if (!ws.got_text()) {
+            end("the opponent sent binary data, not the game's messages");
+            return;
+        }
+        std::string text = beast::buffers_to_string(readBuffer.data());
+        readBuffer.consume(readBuffer.size());
+        if (text != settings.heartbeat) {
+            bool flooded = false;
+            {
+                const std::lock_guard lock(mutex);
+                flooded = received.size() >= settings.queuedMessages;
+                if (!flooded) {
+                    received.push_back(std::move(text));
+                }
+            }
+            if (flooded) {
+                end("the opponent sends messages faster than any game types them");
+                return;
+            }
+            changed.notify_all();
+        }
+        read();
     }
 
     void tick() {
@@ -339,29 +443,33 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
         }
         writing = true;
         lastSent = Clock::now();
-        socket->async_write(asio::buffer(unsent.front()),
-                            [self = shared_from_this()](ErrorCode error, std::size_t bytes) {
-                                self->writing = false;
-                                if (self->ended) {
-                                    return;
-                                }
-                                if (error) {
-                                    self->end(lostReason(error));
-                                    return;
-                                }
-                                self->sentBytes += bytes;
-                                ++self->sentMessages;
-                                self->unsent.pop_front();
-                                self->write();
-                            });
+        onSocket([&](auto& ws) {
+            ws.async_write(asio::buffer(unsent.front()),
+                           [self = shared_from_this()](ErrorCode error, std::size_t bytes) {
+                               self->writing = false;
+                               if (self->ended) {
+                                   return;
+                               }
+                               if (error) {
+                                   self->end(lostReason(error));
+                                   return;
+                               }
+                               self->sentBytes += bytes;
+                               ++self->sentMessages;
+                               self->unsent.pop_front();
+                               self->write();
+                           });
+        });
     }
 
     void shut() {
         connected = false;
-        socket->set_option(
-            websocket::stream_base::timeout{kCloseAnswerTime, websocket::stream_base::none(), false});
-        socket->async_close(websocket::close_code::normal,
-                            [self = shared_from_this()](ErrorCode) { self->end("the game is over"); });
+        onSocket([&](auto& ws) {
+            ws.set_option(
+                websocket::stream_base::timeout{kCloseAnswerTime, websocket::stream_base::none(), false});
+            ws.async_close(websocket::close_code::normal,
+                           [self = shared_from_this()](ErrorCode) { self->end("the game is over"); });
+        });
     }
 
     void beginClosing() {
@@ -447,10 +555,10 @@ std::unique_ptr<WebSocketLink> WebSocketLink::listen(const std::string& address,
     return std::unique_ptr<WebSocketLink>(new WebSocketLink(std::move(impl)));
 }
 
-std::unique_ptr<WebSocketLink> WebSocketLink::join(const std::string& host, std::uint16_t port,
+std::unique_ptr<WebSocketLink> WebSocketLink::join(const Destination& destination,
                                                    const LinkSettings& settings) {
     auto impl = std::make_shared<Impl>(settings);
-    impl->connect(host, port);
+    impl->connect(destination);
     impl->start();
     return std::unique_ptr<WebSocketLink>(new WebSocketLink(std::move(impl)));
 }
@@ -497,6 +605,7 @@ void WebSocketLink::close() {
     // never run, and they hold the connection: dropping the sockets lets them go.
     impl_->visitors.clear();
     impl_->socket.reset();
+    impl_->secureSocket.reset();
     impl_->acceptor.reset();
     impl_->resolver.reset();
 }

@@ -23,6 +23,17 @@ struct LinkSettings {
     std::size_t queuedMessages = 64;    // received and not yet taken; more ends the connection
 };
 
+// Where a joining machine connects: a host, or a relay's room.
+struct Destination {
+    std::string host;
+    std::uint16_t port = 0;
+    std::string path = "/";
+    // wss://, the certificate checked against the system's authorities, or only against those of
+    // `authorities` (a PEM file) when one is named (not in a web page: the browser checks).
+    bool secure = false;
+    std::string authorities;
+};
+
 struct Received {
     enum class Kind {
         nothing,  // no message came within the wait
@@ -41,9 +52,9 @@ public:
     // page, which cannot listen for connections).
     static std::unique_ptr<WebSocketLink> listen(const std::string& address, std::uint16_t port,
                                                  const LinkSettings& settings, std::string& error);
-    // Connects to a host in the background; a failure is told by receive as the end.
-    static std::unique_ptr<WebSocketLink> join(const std::string& host, std::uint16_t port,
-                                               const LinkSettings& settings);
+    // Connects in the background; a failure is told by receive as the end, and so is the reason
+    // a relay gives when it closes the connection.
+    static std::unique_ptr<WebSocketLink> join(const Destination& destination, const LinkSettings& settings);
 
     ~WebSocketLink();
     WebSocketLink(const WebSocketLink&) = delete;

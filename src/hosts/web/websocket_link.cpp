@@ -206,9 +206,11 @@ std::unique_ptr<WebSocketLink> WebSocketLink::listen(const std::string& /*addres
     return nullptr;
 }
 
-std::unique_ptr<WebSocketLink> WebSocketLink::join(const std::string& host, std::uint16_t port,
+std::unique_ptr<WebSocketLink> WebSocketLink::join(const Destination& destination,
                                                    const LinkSettings& settings) {
     auto impl = std::make_shared<Impl>(settings);
+    const std::string& host = destination.host;
+    const std::uint16_t port = destination.port;
     const std::string name = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     impl->where = name + ":" + std::to_string(port);
     // The browser throws at an address it cannot parse; only what names a machine goes in one.
@@ -224,7 +226,7 @@ std::unique_ptr<WebSocketLink> WebSocketLink::join(const std::string& host, std:
         impl->end("this browser has no WebSockets");
         return std::unique_ptr<WebSocketLink>(new WebSocketLink(std::move(impl)));
     }
-    const std::string url = "ws://" + impl->where + "/";
+    const std::string url = (destination.secure ? "wss://" : "ws://") + impl->where + destination.path;
     EmscriptenWebSocketCreateAttributes attributes;
     emscripten_websocket_init_create_attributes(&attributes);
     attributes.url = url.c_str();

@@ -1,0 +1,89 @@
+// The rooms of the relay: each pairs the player who opened it with one friend, by its code.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "relay/address_book.h"
+
+namespace relay {
+
+// Why a connection is let go, as the WebSocket's close code and reason a page and the desktop game
+// show. Codes 4000 and up are the relay's own.
+struct Dismissal {
+    std::uint16_t code = 1000;
+    std::string reason;
+};
+
+// One player's connection, as the rooms see it.
+class Seat {
+public:
+    virtual ~Seat() = default;
+    // Passes a message on, as it came: text or binary.
+    virtual void deliver(std::string message, bool binary) = 0;
+    // Sends what is queued, then closes with the reason; nothing is delivered after.
+    virtual void dismiss(const Dismissal& why) = 0;
+
+    // The room it sits in, once seated, and its place there: 0 opened the room, 1 joined it.
+    std::string room;
+    int place = -1;
+};
+
+struct RoomLimits {
+    std::size_t mostRooms = 10000;
+    std::chrono::milliseconds expiry{std::chrono::minutes(10)};  // a room nobody joins closes
+};
+
+class Rooms {
+public:
+    using Clock = std::chrono::steady_clock;
+    // The relay's own answer to a waiting creator's heartbeat.
+    Rooms(const RoomLimits& limits, AddressBook& book, std::string heartbeat,
+          std::function<void(const std::string&)> log);
+    ~Rooms();
+    Rooms(const Rooms&) = delete;
+    Rooms& operator=(const Rooms&) = delete;
+
+    // Opens a room for the seat, which is told its code; or dismisses it when the relay is full.
+    void open(const std::shared_ptr<Seat>& seat, Clock::time_point now);
+    // Seats a friend in the room of the code (in either case), or dismisses it: no such room,
+    // a full one, or an address that has tried too many codes.
+    void join(std::string_view code, const std::string& address, const std::shared_ptr<Seat>& seat,
+              Clock::time_point now);
+    // A message from a seated player: for the other player once there is one. Before that only
+    // the opener's heartbeats come, and the relay answers them itself.
+    void pass(const Seat& from, std::string message, bool binary);
+    // A seated player's connection ended, for the reason in words: the room closes, and the
+    // other player is let go once told what is still on its way.
+    void left(const Seat& seat, std::string_view why, Clock::time_point now);
+    // Closes the rooms that waited too long for the friend.
+    void expire(Clock::time_point now);
+    // Lets every player go: the relay is stopping.
+    void closeAll();
+
+    std::size_t count() const { return rooms_.size(); }
+
+private:
+    struct Room {
+        std::shared_ptr<Seat> seats[2];
+        Clock::time_point opened;
+        bool expired = false;
+    };
+    std::string freshCode();
+    void close(const std::string& code, std::string_view why, Clock::time_point now);
+
+    RoomLimits limits_;
+    AddressBook& book_;
+    std::string heartbeat_;
+    std::function<void(const std::string&)> log_;
+    std::unordered_map<std::string, Room> rooms_;
+};
+
+}  // namespace relay
