@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libcli11-dev console-setup-linux
-  libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libboost-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libboost-dev libssl-dev openssl
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool imagemagick evilwm python3
   emscripten chromium python3-websocket

@@ -19,6 +19,8 @@ class Peer:
         self.sock = sock
         self.client = client
         self.pending = b""
+        self.close_code = None  # the code and reason of the game's or relay's close frame, once it came
+        self.close_reason = ""
 
     def frame(self, opcode, payload, fin=True):
         header = bytes([(0x80 if fin else 0) | opcode])
@@ -70,6 +72,9 @@ class Peer:
                 payload = bytes(b ^ key[i % 4] for i, b in enumerate(payload))
             opcode = first & 0x0F
             if opcode == 8:
+                if len(payload) >= 2:
+                    self.close_code = struct.unpack("!H", payload[:2])[0]
+                    self.close_reason = payload[2:].decode("utf-8", errors="replace")
                 try:
                     # The closing handshake, answered as a browser does, and the connection closed.
                     self.frame(8, payload[:2])
@@ -126,17 +131,26 @@ def read_headers(sock, timeout=10.0):
     return head.decode("latin-1"), rest
 
 
-def join(port):
-    sock = socket.create_connection(("127.0.0.1", port), timeout=10)
+def upgrade(port, path="/", origin=None, source="127.0.0.1"):
+    """Asks for a WebSocket at the path, from the source address; the answer's head and what
+    followed it, and the socket."""
+    sock = socket.create_connection(("127.0.0.1", port), timeout=10, source_address=(source, 0))
     key = base64.b64encode(os.urandom(16)).decode()
+    extra = f"Origin: {origin}\r\n" if origin else ""
     sock.sendall(
         (
-            f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-            f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n"
+            f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n{extra}\r\n"
         ).encode()
     )
     head, rest = read_headers(sock)
+    return head, rest, sock
+
+
+def join(port, path="/", origin=None, source="127.0.0.1"):
+    head, rest, sock = upgrade(port, path, origin, source)
     if " 101 " not in head.split("\r\n")[0]:
+        sock.close()
         raise RuntimeError("no WebSocket: " + head.split("\r\n")[0])
     peer = Peer(sock, client=True)
     peer.pending = rest

@@ -1,0 +1,333 @@
+#!/usr/bin/env python3
+"""The relay on 127.0.0.1: two headless games meet in a room by its code, over ws and wss, and
+whatever a stranger sends the relay, the room's players are not disturbed.
+
+Usage: relay_test.py RELAY GAME CASE
+Each case exits 0 when it passes and 1 with its reasons when it does not.
+"""
+
+import gzip
+import http.client
+import os
+import re
+import select
+import shutil
+import socket
+import ssl
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
+from websocket_peer import join, upgrade  # noqa: E402
+
+RELAY, GAME, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
+WORK = tempfile.mkdtemp(prefix="shellduel_relay_")
+FAULT_STATUS = 3
+failures = []
+running = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def path(name):
+    return os.path.join(WORK, name)
+
+
+def read(name):
+    with open(path(name), "rb") as file:
+        return file.read()
+
+
+def first_line(process, pattern, timeout=10.0):
+    """The first group of `pattern` in the next line the process prints."""
+    ready, _, _ = select.select([process.stdout], [], [], timeout)
+    if not ready:
+        raise TimeoutError(f"nothing printed within {timeout} s")
+    line = process.stdout.readline().decode()
+    found = re.search(pattern, line)
+    if not found:
+        raise RuntimeError(f"no {pattern!r} in: {line!r}")
+    return found.group(1), line
+
+
+def relay(*arguments):
+    """A relay on a port the system picks; the process, its port and what it says first."""
+    process = subprocess.Popen([RELAY, "127.0.0.1:0", *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    running.append(process)
+    port, line = first_line(process, r"port (\d+)")
+    return process, int(port), line
+
+
+def stop(process):
+    """Stops the relay as the system does, and returns its log."""
+    process.terminate()
+    try:
+        _, log = process.communicate(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        _, log = process.communicate()
+        check(False, "the relay did not stop at SIGTERM")
+    check(process.returncode == 0, f"the relay stopped with {process.returncode}")
+    return log.decode(errors="replace")
+
+
+def game(name, keys, *arguments):
+    keys_file = path(name + ".keys")
+    with open(keys_file, "w", encoding="utf-8") as file:
+        file.write(keys)
+    process = subprocess.Popen([GAME, "--headless", "--keys", keys_file, "--log", path(name + ".log"), *arguments],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    running.append(process)
+    return process
+
+
+def finish(process, timeout=30.0):
+    try:
+        _, errors = process.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        _, errors = process.communicate()
+        check(False, "a game hung")
+    return process.returncode, errors.decode(errors="replace")
+
+
+def open_room(relay_address, *arguments, keys="1\n\nY\n5\nN\n"):
+    """A game that opens a room, the computer at its gun; the game and the room's code."""
+    opener = game("opener", keys, "--room", "NEW", "--relay", relay_address, "--time", "12:00:07",
+                  "--computer", "left", *arguments)
+    code, line = first_line(opener, r"room ([2-9A-Z]{6}) is open")
+    # wss:// is the game's own default, and goes without saying.
+    told = relay_address.removeprefix("wss://")
+    check(f"--room {code} --relay {told} " in line and f"/?room={code}" in line,
+          f"the opener is not told how the friend joins: {line!r}")
+    return opener, code
+
+
+def friend(relay_address, code, *arguments):
+    return game("friend", "N\n", "--room", code.lower(), "--relay", relay_address, "--computer", "right",
+                *arguments)
+
+
+def same_battle(opener, joiner):
+    """Both games end well with one log of whole battles."""
+    opener_status, opener_errors = finish(opener)
+    friend_status, friend_errors = finish(joiner)
+    check(opener_status == 0 and friend_status == 0,
+          f"ended with {opener_status}/{friend_status}: {opener_errors!r} {friend_errors!r}")
+    log = read("opener.log")
+    check(log == read("friend.log"), "the two logs differ")
+    check(log.count(b'"event":"end"') == 1 and log.count(b'"event":"turn"') > 2, "no whole battle was played")
+
+
+def refused(peer):
+    """The close code and reason a refused player gets, once the relay closes."""
+    message = peer.receive(5.0)
+    check(message is None, f"the relay sent {message!r} instead of closing")
+    return peer.close_code, peer.close_reason
+
+
+# --- the cases
+
+
+def case_games_meet_by_code():
+    process, port, line = relay()
+    check("plain http and ws" in line, f"the relay does not say it speaks plain http and ws: {line!r}")
+    address = f"ws://127.0.0.1:{port}"
+    opener, code = open_room(address)
+    same_battle(opener, friend(address, code))
+    log = stop(process)
+    check(f"room {code} opened" in log and f"room {code} closed" in log, f"no line for the room: {log!r}")
+    check(log.count(f"room {code}") == 3, f"not one line each for opened, joined and closed: {log!r}")
+    check("61." not in log and "line " not in log, f"the relay logs the players' lines: {log!r}")
+
+
+def make_certificate():
+    """A certificate for localhost and 127.0.0.1, signed by itself."""
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                    "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1",
+                    "-keyout", path("key.pem"), "-out", path("cert.pem")], check=True, capture_output=True)
+    return path("cert.pem"), path("key.pem")
+
+
+def case_games_meet_over_tls():
+    certificate, key = make_certificate()
+    page = path("page")
+    os.mkdir(page)
+    with open(os.path.join(page, "index.html"), "w", encoding="utf-8") as file:
+        file.write("<!doctype html><title>shellduel</title>" + "<p>the page</p>" * 50)
+    process, port, line = relay("--tls-cert", certificate, "--tls-key", key, "--page", page)
+    check("https and wss" in line, f"the relay does not say it speaks TLS: {line!r}")
+    # The page over https.
+    context = ssl.create_default_context(cafile=certificate)
+    connection = http.client.HTTPSConnection("localhost", port, context=context, timeout=10)
+    connection.request("GET", "/?room=ABCDEF")
+    answer = connection.getresponse()
+    check(answer.status == 200 and b"the page" in answer.read(), "the page is not served over https")
+    connection.close()
+    # A game that trusts only the system's authorities does not trust this certificate.
+    address = f"wss://localhost:{port}"
+    stranger = game("stranger", "", "--room", "NEW", "--relay", address)
+    status, errors = finish(stranger)
+    check(status == FAULT_STATUS and "certificate verify failed" in errors,
+          f"a certificate of no known authority was taken: {status} {errors!r}")
+    opener, code = open_room(address, "--ca-file", certificate)
+    same_battle(opener, friend(f"wss://127.0.0.1:{port}", code, "--ca-file", certificate))
+    stop(process)
+
+
+def case_strangers_before_the_friend():
+    """An HTTP request, a half-open connection and a slow handshake while the room waits: none takes
+    a seat or disturbs the room, and the friend then plays the battle to its end."""
+    page = path("page")
+    os.mkdir(page)
+    text = "<!doctype html><title>shellduel</title>" + "<p>the page of the game</p>\n" * 100
+    with open(os.path.join(page, "index.html"), "w", encoding="utf-8") as file:
+        file.write(text)
+    with open(os.path.join(page, "page.js"), "w", encoding="utf-8") as file:
+        file.write("console.log('shellduel');\n")
+    process, port, _ = relay("--page", page)
+    address = f"ws://127.0.0.1:{port}"
+    opener, code = open_room(address)
+    half_open = socket.create_connection(("127.0.0.1", port))
+    slow = socket.create_connection(("127.0.0.1", port))
+    slow.sendall(f"GET /room/{code} HTTP/1.1\r\nHost: 127.0.0.1\r\n".encode())
+    started = time.monotonic()
+    # The page, compressed for a browser that takes gzip and plain for one that does not.
+    for encoding in ("gzip, deflate, br", None):
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        connection.request("GET", f"/?room={code}", headers={"Accept-Encoding": encoding} if encoding else {})
+        answer = connection.getresponse()
+        body = answer.read()
+        if encoding:
+            check(answer.getheader("Content-Encoding") == "gzip" and len(body) < len(text) // 4,
+                  f"the page is not sent compressed: {answer.getheaders()}")
+            body = gzip.decompress(body)
+        check(answer.status == 200 and body.decode() == text and "text/html" in answer.getheader("Content-Type"),
+              f"the page is not served as it is ({encoding})")
+        connection.close()
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    connection.request("GET", "/../relay_test.py")
+    check(connection.getresponse().status == 404, "a path outside the page is served")
+    connection.close()
+    # The slow handshake never finishes: the relay lets it go after a few seconds.
+    slow.settimeout(10)
+    try:
+        closed = slow.recv(100) == b""
+    except ConnectionResetError:
+        closed = True
+    waited = time.monotonic() - started
+    check(closed and 3.0 < waited < 8.0, f"the slow handshake was let go after {waited:.1f} s ({closed})")
+    check(opener.poll() is None, "the room's opener gave up while strangers called")
+    same_battle(opener, friend(address, code))
+    half_open.close()
+    slow.close()
+    stop(process)
+
+
+def case_refusals():
+    process, port, _ = relay("--allow-origin", "https://friends.example")
+    for what, where, origin, status in [
+        ("a wrong path", "/", None, "404"),
+        ("a room's code of look-alikes", "/room/ABCDE0", None, "404"),
+        ("a foreign page", "/room/NEW", "http://elsewhere.example", "403"),
+        ("a page of the relay on another port", "/room/NEW", "http://127.0.0.1:1", "403"),
+    ]:
+        head, _, sock = upgrade(port, where, origin)
+        sock.close()
+        check(head.split("\r\n")[0].split(" ")[1] == status, f"{what}: {head.splitlines()[0]!r}, not {status}")
+    # The relay's own page, a site the options allow, and a program without Origin all open rooms.
+    codes = []
+    for origin in (f"http://127.0.0.1:{port}", "https://friends.example", None):
+        opener = join(port, "/room/new", origin)
+        opening = opener.receive(5.0)
+        check(opening is not None and re.fullmatch(r"room [2-9A-HJ-NP-Z]{6}", opening),
+              f"no room's code for {origin}: {opening!r}")
+        codes.append((opener, opening.split(" ")[1] if opening else ""))
+    opener, code = codes[0]
+    # The opener's heartbeat is answered by the relay while the room waits.
+    opener.send("beat")
+    check(opener.receive(5.0) == "beat", "the relay does not answer a waiting opener's heartbeat")
+    visitor = join(port, f"/room/{code}")
+    check(visitor.receive(5.0) == f"room {code}", "the friend is not told its room")
+    opener.send("hello from the opener")
+    check(visitor.receive(5.0) == "hello from the opener", "the opener's message is not passed on")
+    visitor.frame(2, b"\x00\x01binary")
+    check(opener.receive(5.0) == "\x00\x01binary", "the friend's binary message is not passed on")
+    third = join(port, f"/room/{code}")
+    check(refused(third)[0] == 4409, "a third player is not refused a full room")
+    unknown = join(port, "/room/ZZZZZZ")
+    close_code, reason = refused(unknown)
+    check(close_code == 4404 and "no room ZZZZZZ is open" in reason, f"a wrong code: {close_code} {reason!r}")
+    # A message longer than the game's longest ends the room; the other player is let go.
+    opener.send("A" * 5000)
+    check(visitor.receive(5.0) is None and visitor.close_code == 1000, "the room outlived a message far too long")
+    # The desktop game tells a player the relay's reason.
+    lost = game("lost", "", "--room", "ZZZZZZ", "--relay", f"ws://127.0.0.1:{port}")
+    status, errors = finish(lost)
+    check(status == FAULT_STATUS and "no room ZZZZZZ is open" in errors, f"a wrong code: {status} {errors!r}")
+    stop(process)
+
+
+def case_guessing_is_throttled():
+    process, port, _ = relay()
+    opener = join(port, "/room/NEW")
+    code = opener.receive(5.0).split(" ")[1]
+    answers = {}
+    started = time.monotonic()
+    for guess in range(1000):
+        wrong = "".join("23456789"[(guess >> (3 * place)) & 7] for place in range(6))
+        peer = join(port, f"/room/{wrong}")
+        close_code = refused(peer)[0]
+        answers[close_code] = answers.get(close_code, 0) + 1
+        peer.sock.close()
+    took = time.monotonic() - started
+    check(answers.get(4404, 0) <= 12 and answers.get(4429, 0) >= 988,
+          f"1,000 guesses from one address in {took:.1f} s were answered {answers}")
+    # Even the right code is refused to this address now; another address joins.
+    late = join(port, f"/room/{code}")
+    check(refused(late)[0] == 4429, "the guessing address is let into the room")
+    other = join(port, f"/room/{code}", source="127.0.0.2")
+    check(other.receive(5.0) == f"room {code}", "another address cannot join the room")
+    stop(process)
+
+
+def case_an_unused_room_expires():
+    process, port, _ = relay("--room-expiry", "1")
+    address = f"ws://127.0.0.1:{port}"
+    started = time.monotonic()
+    opener, code = open_room(address)
+    status, errors = finish(opener, timeout=10)
+    waited = time.monotonic() - started
+    check(status == FAULT_STATUS and f"room {code} expired" in errors, f"the room did not expire: {status} {errors!r}")
+    check(waited < 4.0, f"the room expired only after {waited:.1f} s")
+    late = join(port, f"/room/{code}")
+    check(refused(late)[0] == 4404, "the expired room can still be joined")
+    log = stop(process)
+    check(f"room {code} closed" in log and "nobody joined" in log, f"no line for the expired room: {log!r}")
+
+
+CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
+
+if __name__ == "__main__":
+    if CASE not in CASES:
+        print(f"unknown case {CASE}; cases: {' '.join(CASES)}")
+        sys.exit(2)
+    try:
+        CASES[CASE]()
+    except Exception as error:  # a broken connection or a timeout fails the case, with its reason
+        failures.append(f"{type(error).__name__}: {error}")
+    finally:
+        for leftover in running:
+            if leftover.poll() is None:
+                leftover.kill()
+                leftover.wait()
+        shutil.rmtree(WORK, ignore_errors=True)
+    for failure in failures:
+        print("FAILED:", failure)
+    sys.exit(1 if failures else 0)
