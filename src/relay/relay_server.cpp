@@ -5,6 +5,7 @@
 // seconds, never having taken a seat.
 #include "relay/relay_server.h"
 
+#include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
@@ -101,12 +102,9 @@ struct Core {
         if (origin.empty() || sameText(origin, scheme + "://" + std::string(host))) {
             return true;
         }
-        for (const std::string& allowed : options.allowedOrigins) {
-            if (sameText(origin, allowed)) {
-                return true;
-            }
-        }
-        return false;
+        return std::ranges::any_of(options.allowedOrigins, [origin](const std::string& allowed) {
+            return sameText(origin, allowed);
+        });
     }
 
     RelayOptions options;
