@@ -2,7 +2,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <optional>
 
 #include "battlefield/battlefield_drawing.h"
 #include "battlefield/crater.h"
@@ -12,13 +11,6 @@
 #include "records/battle_state.h"
 
 namespace {
-
-class NoHost final : public machine::Host {
-public:
-    std::optional<machine::Key> waitKey(const machine::Screen& /*screen*/) override { return std::nullopt; }
-    bool animationFrame(const machine::Screen& /*screen*/) override { return true; }
-    bool pause(const machine::Screen& /*screen*/, int /*milliseconds*/) override { return true; }
-};
 
 constexpr int kShellColour = 3;
 
@@ -41,8 +33,7 @@ struct Battle {
         battlefield::drawGuns(machine.screen, state);
     }
 
-    NoHost host;
-    machine::Machine machine{host};
+    machine::Machine machine;
     records::BattleState state;
     battlefield::Terrain terrain;
 };

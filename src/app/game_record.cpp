@@ -197,9 +197,9 @@ void RecordWriter::lineEntered(std::string_view line) {
 RecordedKeys::RecordedKeys(const GameRecord& record, bool paced)
     : record_(record), paced_(paced), start_(std::chrono::steady_clock::now()) {}
 
-std::optional<machine::TypedKey> RecordedKeys::nextKey() {
+machine::Task<std::optional<machine::TypedKey>> RecordedKeys::nextKey() {
     if (line_ >= record_.lines.size()) {
-        return std::nullopt;
+        co_return std::nullopt;
     }
     const RecordedLine& line = record_.lines[line_];
     const std::size_t index = character_;
@@ -222,7 +222,7 @@ std::optional<machine::TypedKey> RecordedKeys::nextKey() {
                 .count();
         typed.millisecondsBefore = static_cast<int>(std::clamp(due - now, 0LL, 60'000LL));
     }
-    return typed;
+    co_return typed;
 }
 
 }  // namespace app

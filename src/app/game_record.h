@@ -49,7 +49,7 @@ private:
 class RecordedKeys final : public machine::KeySource {
 public:
     RecordedKeys(const GameRecord& record, bool paced);
-    std::optional<machine::TypedKey> nextKey() override;
+    machine::Task<std::optional<machine::TypedKey>> nextKey() override;
 
 private:
     const GameRecord& record_;

@@ -14,6 +14,7 @@
 #include "hosts/files/text_dump.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/wav_writer.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 
 namespace app {
@@ -84,8 +85,7 @@ int runHeadless(const CommandLine& commandLine) {
     } else {
         host.emplace(std::string_view());
     }
-    machine::Machine machine(*host,
-                             {.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
+    machine::Machine machine({.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
     // Only a run that writes the sound renders it, straight into the file; otherwise the speaker
     // drops its oldest note when the queue is full. Either way a long run needs no more memory
     // than a short one.
@@ -101,7 +101,7 @@ int runHeadless(const CommandLine& commandLine) {
         host->sendSoundTo(&*soundFile);
         machine.speaker.setDevice(&*host);
     }
-    const PlayResult result = play(machine, commandLine);
+    const PlayResult result = machine::runToEnd(machine, *host, play(machine, commandLine));
 
     bool written = true;
     if (!commandLine.screenshotFile.empty()) {

@@ -160,8 +160,9 @@ NetworkGame::~NetworkGame() {
     }
 }
 
-std::unique_ptr<NetworkGame> NetworkGame::open(machine::Machine& machine, const CommandLine& commandLine,
-                                               int keyMilliseconds) {
+machine::Task<std::unique_ptr<NetworkGame>> NetworkGame::open(machine::Machine& machine,
+                                                              const CommandLine& commandLine,
+                                                              int keyMilliseconds) {
     hosts::network::LinkSettings settings;
     settings.silence = std::chrono::milliseconds(commandLine.peerTimeoutMilliseconds);
     settings.heartbeat = network::formatMessage(network::Heartbeat{});
@@ -180,7 +181,7 @@ std::unique_ptr<NetworkGame> NetworkGame::open(machine::Machine& machine, const 
         const std::string code =
             awaitOpening(*parts->link, settings.silence, commandLine, parts->openingFailure);
         if (code.empty()) {
-            return std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
+            co_return std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
         }
         if (hosting) {
             std::printf(
@@ -198,7 +199,7 @@ std::unique_ptr<NetworkGame> NetworkGame::open(machine::Machine& machine, const 
             hosts::network::WebSocketLink::listen(commandLine.address, commandLine.port, settings, error);
         if (!parts->link) {
             report(error);
-            return nullptr;
+            co_return nullptr;
         }
         const std::string port = std::to_string(parts->link->port());
         const std::string where = parts->link->allInterfaces()
@@ -224,11 +225,11 @@ std::unique_ptr<NetworkGame> NetworkGame::open(machine::Machine& machine, const 
     network::Session& session = *parts->session;
     if (hosting) {
         parts->timeOfDay = commandLine.time.value_or(machine.clock.timeOfDay());
-        session.awaitJoiner();
+        co_await session.awaitJoiner();
     } else {
-        const std::optional<network::HostHello> hello = session.greetHost();
+        const std::optional<network::HostHello> hello = co_await session.greetHost();
         if (!hello) {
-            return std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
+            co_return std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
         }
         parts->timeOfDay = hello->timeOfDay;
         machine.clock = machine::Clock(hello->timeOfDay);
@@ -237,10 +238,10 @@ std::unique_ptr<NetworkGame> NetworkGame::open(machine::Machine& machine, const 
                    (session.localSide() == 1 ? "left" : "right") + " gun; --computer names the host's");
             session.finish();
             parts->link->close();
-            return nullptr;
+            co_return nullptr;
         }
     }
-    return std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
+    co_return std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
 }
 
 void NetworkGame::attach(machine::LineObserver* record) {

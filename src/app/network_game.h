@@ -8,6 +8,7 @@
 #include "app/play.h"
 #include "game/cycle_watcher.h"
 #include "machine/machine.h"
+#include "machine/task.h"
 #include "records/battle_state.h"
 
 namespace app {
@@ -18,8 +19,9 @@ public:
     // it listens and waits for one; the joiner learns the run's time of day (the machine's clock
     // takes it) and its gun. None, with the reason on standard error, when the host cannot listen
     // or the joiner's --computer names the host's gun.
-    static std::unique_ptr<NetworkGame> open(machine::Machine& machine, const CommandLine& commandLine,
-                                             int keyMilliseconds);
+    static machine::Task<std::unique_ptr<NetworkGame>> open(machine::Machine& machine,
+                                                            const CommandLine& commandLine,
+                                                            int keyMilliseconds);
     ~NetworkGame();
     NetworkGame(const NetworkGame&) = delete;
     NetworkGame& operator=(const NetworkGame&) = delete;

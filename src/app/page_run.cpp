@@ -2,17 +2,17 @@
 #include "app/play.h"
 #include "app/runs.h"
 #include "hosts/web/page_host.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 
 namespace app {
 
 int runWindow(const CommandLine& commandLine) {
     hosts::web::PageHost host(commandLine.mute);
-    machine::Machine machine(host,
-                             {.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
+    machine::Machine machine({.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
     machine.speaker.setDevice(&host);
     host.startSound(machine.speaker.entries());
-    const PlayResult result = play(machine, commandLine);
+    const PlayResult result = machine::runToEnd(machine, host, play(machine, commandLine));
     host.stopSound();
     host.finish(machine.screen);
     return result.status;

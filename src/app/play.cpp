@@ -97,13 +97,13 @@ void printScreenText(const machine::Screen& screen) {
 
 }  // namespace
 
-PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
+machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& commandLine) {
     File logFile;
     if (!commandLine.logFile.empty()) {
         logFile.reset(std::fopen(commandLine.logFile.c_str(), "w"));
         if (!logFile) {
             std::fprintf(stderr, "shellduel: cannot write the game log %s\n", commandLine.logFile.c_str());
-            return PlayResult{Ending::played, 2};
+            co_return PlayResult{Ending::played, 2};
         }
     }
     // The run is large; it lives on the heap.
@@ -112,12 +112,13 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
     // A game over the network: the opponent is there, and a joiner has the host's time of day.
     std::unique_ptr<NetworkGame> network;
     if (commandLine.network != NetworkRole::none) {
-        network = NetworkGame::open(machine, commandLine, commandLine.headless ? 0 : kRemoteKeyMilliseconds);
+        network = co_await NetworkGame::open(machine, commandLine,
+                                             commandLine.headless ? 0 : kRemoteKeyMilliseconds);
         if (!network) {
-            return PlayResult{Ending::played, 2};
+            co_return PlayResult{Ending::played, 2};
         }
         if (!network->ready()) {
-            return network->finish();
+            co_return network->finish();
         }
     }
     File recordFile;
@@ -127,7 +128,7 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
         if (!recordFile) {
             std::fprintf(stderr, "shellduel: cannot write the game record %s\n",
                          commandLine.recordFile.c_str());
-            return PlayResult{Ending::played, 2};
+            co_return PlayResult{Ending::played, 2};
         }
         recordWriter.emplace(recordFile.get(), machine.clock.timeOfDay());
     }
@@ -156,14 +157,14 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
 
     PlayResult result;
     if (!watch.failed()) {
-        game::startUp(machine, run->options, run->state, run->music);
+        co_await game::startUp(machine, run->options, run->state, run->music);
         if (!machine.running() && game::monochromeAdapterActive(machine.bios.readEquipmentWord())) {
             printScreenText(machine.screen);
             // A refusal is no success: the game did not run.
             result = PlayResult{Ending::refused, 1};
         } else if (machine.running() && (!network || network->startedUp(run->options))) {
             run->watcher = network ? &network->watcher() : nullptr;
-            game::runBattles(machine, machine.random, *run);
+            co_await game::runBattles(machine, machine.random, *run);
         }
     }
     if (network) {
@@ -178,7 +179,7 @@ PlayResult play(machine::Machine& machine, const CommandLine& commandLine) {
     if ((!logWhole || !recordWhole) && result.status == 0) {
         result.status = 1;
     }
-    return result;
+    co_return result;
 }
 
 }  // namespace app

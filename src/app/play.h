@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "machine/machine.h"
+#include "machine/task.h"
 
 namespace app {
 
@@ -21,6 +22,6 @@ struct PlayResult {
 // Opens the game log and record of the command line if they are asked for, then runs start-up
 // and battles. A refusal is also printed on standard error. A log or record that fails to take a
 // line ends the run there and is reported in one line.
-PlayResult play(machine::Machine& machine, const CommandLine& commandLine);
+machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& commandLine);
 
 }  // namespace app

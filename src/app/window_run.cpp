@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "hosts/sdl/window_host.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 
 namespace app {
@@ -64,10 +65,9 @@ int runWindow(const CommandLine& commandLine) {
         std::cerr << "shellduel: " << error << '\n';
         return 1;
     }
-    machine::Machine machine(*host,
-                             {.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
+    machine::Machine machine({.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
     const SoundLink link(*host, machine.speaker);
-    const PlayResult result = play(machine, commandLine);
+    const PlayResult result = machine::runToEnd(machine, *host, play(machine, commandLine));
     if (result.ending == Ending::refused || result.ending == Ending::disconnected) {
         // The refusal, or why the game over the network ended, stays in view until a key is
         // pressed or the window is closed.

@@ -46,28 +46,28 @@ public:
 
     // Runs until the players decline another battle or the machine stops (a closed window, the
     // keys run out), whichever comes first.
-    void run() {
+    machine::Task<> run() {
         Stage stage = Stage::battleStart;
         while (stage != Stage::programEnd && machine_.running()) {
-            stage = step(stage);
+            stage = co_await step(stage);
         }
         machine_.endProgram();
     }
 
 private:
-    Stage step(Stage stage) {
+    machine::Task<Stage> step(Stage stage) {
         switch (stage) {
             case Stage::battleStart:
-                return battleStart();
+                co_return battleStart();
             case Stage::windDraw:
                 gunnery::drawWind(options_, state_, random_);
-                return Stage::turnStart;
+                co_return Stage::turnStart;
             case Stage::turnStart:
                 state_.shooter = records::otherSide(state_.shooter);
                 applyDesertion(state_);
                 battlefield::drawGuns(machine_.screen, state_);
                 gunnery::showPanel(machine_.screen, state_);
-                return Stage::shotEntry;
+                co_return Stage::shotEntry;
             case Stage::shotEntry:
                 if (watcher_ != nullptr) {
                     watcher_->entryAsked(state_);
@@ -76,31 +76,31 @@ private:
                 if (opponent::playsSide(opponents_, state_.shooter)) {
                     opponent::typeEntry(machine_, opponents_, state_);
                 }
-                entry_ = gunnery::enterShot(machine_, state_);
+                entry_ = co_await gunnery::enterShot(machine_, state_);
                 fired_ = records::firedShot(state_);
-                return Stage::flight;
+                co_return Stage::flight;
             case Stage::flight:
-                return flight();
+                co_return co_await flight();
             case Stage::landing:
-                return landing();
+                co_return landing();
             case Stage::turnEnd:
                 if (watcher_ != nullptr) {
                     watcher_->turnEnded(state_);
                 }
-                return options_.windVaries ? Stage::windDraw : Stage::turnStart;
+                co_return options_.windVaries ? Stage::windDraw : Stage::turnStart;
             case Stage::battleEnd:
                 endBattle(machine_, state_, state_.shot, enemyDestroyed_, music_, drawing_);
                 log_.end(state_);
                 if (watcher_ != nullptr) {
                     watcher_->turnEnded(state_);
                 }
-                return Stage::replayQuestion;
+                co_return Stage::replayQuestion;
             case Stage::replayQuestion:
-                return replayQuestion();
+                co_return co_await replayQuestion();
             case Stage::programEnd:
                 break;
         }
-        return Stage::programEnd;
+        co_return Stage::programEnd;
     }
 
     Stage battleStart() {
@@ -113,11 +113,15 @@ private:
         return Stage::windDraw;
     }
 
-    Stage flight() {
-        outcome_ = gunnery::flyShell(machine_, state_, entry_.launchAngle, entry_.launchSpeed);
+    machine::Task<Stage> flight() {
+        outcome_ = co_await gunnery::flyShell(machine_, state_, entry_.launchAngle, entry_.launchSpeed);
         if (!machine_.running()) {
-            return Stage::programEnd;
+            co_return Stage::programEnd;
         }
+        co_return flown();
+    }
+
+    Stage flown() {
         switch (outcome_) {
             case gunnery::ShotOutcome::leftScreen:
                 log_.turn(state_, fired_, entry_, outcome_);
@@ -146,27 +150,28 @@ private:
         return Stage::turnEnd;
     }
 
-    Stage replayQuestion() {
+    machine::Task<Stage> replayQuestion() {
         machine::Screen& screen = machine_.screen;
         screen.locate(2, 1);
         screen.printText(" AGAIN?", false);
         if (watcher_ != nullptr) {
             watcher_->replayAsked();
         }
-        const machine::Answer answer = machine::inputFields(machine_, "", 1, machine::FieldKind::text);
+        const machine::Answer answer =
+            co_await machine::inputFields(machine_, "", 1, machine::FieldKind::text);
         if (!machine_.running()) {
-            return Stage::programEnd;
+            co_return Stage::programEnd;
         }
         const std::string_view typed = answer.text(0);
         bool another = typed.empty() || typed.front() != 'N';
         if (watcher_ != nullptr) {
-            another = watcher_->anotherBattle(another);
+            another = co_await watcher_->anotherBattle(another);
         }
         if (!another || !machine_.running()) {
-            return Stage::programEnd;
+            co_return Stage::programEnd;
         }
         screen.printText("PLEASE WAIT 5 SECONDS", true);
-        return Stage::battleStart;
+        co_return Stage::battleStart;
     }
 
     machine::Machine& machine_;
@@ -187,9 +192,9 @@ private:
 
 }  // namespace
 
-void runBattles(machine::Machine& machine, machine::RandomSource& random, Run& run) {
+machine::Task<> runBattles(machine::Machine& machine, machine::RandomSource& random, Run& run) {
     Cycle cycle(machine, random, run);
-    cycle.run();
+    co_await cycle.run();
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // turn is over, and asked whether another battle is agreed.
 #pragma once
 
+#include "machine/task.h"
 #include "records/battle_state.h"
 
 namespace game {
@@ -17,7 +18,7 @@ public:
     virtual void replayAsked() = 0;
     // The answer at this machine wants another battle or not; the battles go on only when the
     // result is true.
-    virtual bool anotherBattle(bool wanted) = 0;
+    virtual machine::Task<bool> anotherBattle(bool wanted) = 0;
 };
 
 }  // namespace game

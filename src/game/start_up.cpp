@@ -6,6 +6,7 @@
 
 #include "machine/line_input.h"
 #include "machine/rounding.h"
+#include "machine/task.h"
 
 namespace game {
 
@@ -73,18 +74,18 @@ char firstCharacter(const machine::Answer& answer) {
 
 // Asks for the level of difficulty until it lies in 1..20. A number that is no number at all
 // (NaN) is asked again too, as it lies in no range.
-void askDifficulty(machine::Machine& machine, records::GameOptions& options) {
+machine::Task<> askDifficulty(machine::Machine& machine, records::GameOptions& options) {
     options.windVaries = true;
     while (machine.running()) {
         machine.screen.printText("LEVEL OF DIFFICULTY", true);
         const machine::Answer answer =
-            machine::inputFields(machine, "     1=EASY,20=DIFFICULT", 1, machine::FieldKind::number);
+            co_await machine::inputFields(machine, "     1=EASY,20=DIFFICULT", 1, machine::FieldKind::number);
         if (!machine.running()) {
-            return;
+            co_return;
         }
         options.windSpread = answer.number(0);
         if (options.windSpread >= 1.0F && options.windSpread <= 20.0F) {
-            return;
+            co_return;
         }
     }
 }
@@ -125,12 +126,12 @@ int generatorSeed(int runSeed) {
     return runSeed;
 }
 
-void startUp(machine::Machine& machine, records::GameOptions& options, records::BattleState& state,
-             effects::MusicState& music) {
+machine::Task<> startUp(machine::Machine& machine, records::GameOptions& options, records::BattleState& state,
+                        effects::MusicState& music) {
     machine::Screen& screen = machine.screen;
     if (monochromeAdapterActive(machine.bios.readEquipmentWord())) {
         refuse(machine);
-        return;
+        co_return;
     }
 
     machine.random.seedRandom(generatorSeed(seedFromTime(machine.clock.timeOfDay())));
@@ -143,35 +144,36 @@ void startUp(machine::Machine& machine, records::GameOptions& options, records::
     // Deliberate: the colour is kept as typed, whatever its size; only the screen makes it a
     // colour number (rounded, held in the int range, its low four bits).
     options.backgroundColour =
-        machine::inputFields(machine, "A 0=MONOCROME  1=COLOR", 1, machine::FieldKind::number).number(0);
+        (co_await machine::inputFields(machine, "A 0=MONOCROME  1=COLOR", 1, machine::FieldKind::number))
+            .number(0);
     if (!machine.running()) {
-        return;
+        co_return;
     }
 
     screen.clearScreen();
     for (const std::string_view line : kInstructions) {
         screen.printText(line, true);
     }
-    machine::inputFields(machine, " (PRESS RETURN TO CONTINUE)", 1, machine::FieldKind::text);
+    co_await machine::inputFields(machine, " (PRESS RETURN TO CONTINUE)", 1, machine::FieldKind::text);
     if (!machine.running()) {
-        return;
+        co_return;
     }
 
     screen.clearScreen();
     screen.printText("", true);
-    const char windAnswer = firstCharacter(
-        machine::inputFields(machine, "TYPE Y IF YOU WANT VARYING WIND", 1, machine::FieldKind::text));
+    const char windAnswer = firstCharacter(co_await machine::inputFields(
+        machine, "TYPE Y IF YOU WANT VARYING WIND", 1, machine::FieldKind::text));
     if (!machine.running()) {
-        return;
+        co_return;
     }
 
     screen.setGraphicsMode();
     screen.setColours(machine::nearest(options.backgroundColour), 1);
 
     if (windAnswer == 'Y') {
-        askDifficulty(machine, options);
+        co_await askDifficulty(machine, options);
         if (!machine.running()) {
-            return;
+            co_return;
         }
     }
 

@@ -45,7 +45,7 @@ void showPanel(machine::Screen& screen, const records::BattleState& state) {
     screen.printUsing("###", shooter.lastSpeed, true);
 }
 
-ShotEntry enterShot(machine::Machine& machine, records::BattleState& state) {
+machine::Task<ShotEntry> enterShot(machine::Machine& machine, records::BattleState& state) {
     machine::Screen& screen = machine.screen;
     records::Side& shooter = records::side(state, state.shooter);
     const int row = shooter.panelRow + 1;
@@ -56,14 +56,15 @@ ShotEntry enterShot(machine::Machine& machine, records::BattleState& state) {
     // An entry without a usable angle and speed is asked for again, with no message.
     while (angle == 0.0F || speed == 0.0F) {
         if (!machine.running()) {
-            return ShotEntry{};
+            co_return ShotEntry{};
         }
         screen.locate(row, column);
         screen.printText(kEntryBlank, true);
         screen.locate(row, column);
-        const machine::Answer answer = machine::inputFields(machine, "", 2, machine::FieldKind::text);
+        const machine::Answer answer =
+            co_await machine::inputFields(machine, "", 2, machine::FieldKind::text);
         if (!machine.running()) {
-            return ShotEntry{};
+            co_return ShotEntry{};
         }
         angle = machine::leadingNumber(answer.text(0));
         speed = machine::leadingNumber(answer.text(1));
@@ -85,7 +86,7 @@ ShotEntry enterShot(machine::Machine& machine, records::BattleState& state) {
     }
     entry.launchAngle = angle;
     entry.launchSpeed = speed;
-    return entry;
+    co_return entry;
 }
 
 }  // namespace gunnery

@@ -3,6 +3,7 @@
 
 #include "machine/line_input.h"
 #include "machine/machine.h"
+#include "machine/task.h"
 #include "records/battle_state.h"
 
 namespace gunnery {
@@ -19,6 +20,6 @@ void showPanel(machine::Screen& screen, const records::BattleState& state);
 
 // Reads the shooter's angle and speed until both are usable, stores them, applies the misfire
 // rule and converts them for the flight. If the program ends while it waits, returns zeros.
-ShotEntry enterShot(machine::Machine& machine, records::BattleState& state);
+machine::Task<ShotEntry> enterShot(machine::Machine& machine, records::BattleState& state);
 
 }  // namespace gunnery

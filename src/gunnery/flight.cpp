@@ -17,8 +17,8 @@ bool onScreen(PixelPoint point) {
 
 }  // namespace
 
-ShotOutcome flyShell(machine::Machine& machine, records::BattleState& state, float launchAngle,
-                     float launchSpeed) {
+machine::Task<ShotOutcome> flyShell(machine::Machine& machine, records::BattleState& state, float launchAngle,
+                                    float launchSpeed) {
     machine::Screen& screen = machine.screen;
     records::Shot& shot = state.shot;
     const float ownGunX = records::side(state, state.shooter).gunX;
@@ -30,18 +30,18 @@ ShotOutcome flyShell(machine::Machine& machine, records::BattleState& state, flo
             screen.erasePoint(step.erased.x, step.erased.y);
         }
         if (step.result == StepResult::leftScreen) {
-            return ShotOutcome::leftScreen;
+            co_return ShotOutcome::leftScreen;
         }
         screen.plotPoint(step.plotted.x, step.plotted.y, kShellColour);
         // One display frame per dot that can be seen; a shell above the top flies on unpaced.
         // Once the program is ending the flight is finished at full speed, on the same path.
         if (onScreen(step.plotted) && machine.running()) {
-            machine.animationFrame();
+            co_await machine.animationFrame();
         }
         if (step.result == StepResult::landed) {
             screen.erasePoint(step.plotted.x, step.plotted.y);
             if (const auto outcome = landingOutcome(shot, ownGunX, enemyGunX)) {
-                return *outcome;
+                co_return *outcome;
             }
         }
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "machine/machine.h"
+#include "machine/task.h"
 #include "records/battle_state.h"
 
 namespace gunnery {
@@ -10,8 +11,8 @@ enum class ShotOutcome { leftScreen, groundHit, enemyGunHit, ownGunHit };
 
 // Launches the shooter's shell and flies it, erasing and plotting its dot at every step, until
 // it leaves the screen or lands; `state.shot` is left where the flight ended.
-ShotOutcome flyShell(machine::Machine& machine, records::BattleState& state, float launchAngle,
-                     float launchSpeed);
+machine::Task<ShotOutcome> flyShell(machine::Machine& machine, records::BattleState& state, float launchAngle,
+                                    float launchSpeed);
 
 const char* outcomeName(ShotOutcome outcome);  // "leftScreen", "groundHit", ...
 

@@ -1,10 +1,13 @@
-// What a backend does for the emulated machine: shows it, feeds it keys and lets time pass.
+// A backend that answers each of the machine's waits at once, in one call: a script's keys, a
+// frame shown, a time let pass. runToEnd drives the game through one to its end.
 #pragma once
 
 #include <optional>
 
 #include "machine/keyboard.h"
+#include "machine/machine.h"
 #include "machine/screen.h"
+#include "machine/task.h"
 
 namespace machine {
 
@@ -12,8 +15,7 @@ class Host {
 public:
     virtual ~Host() = default;
 
-    // Shows the screen as needed and waits for the next key; none once the program must end
-    // (the window was closed, the keys ran out).
+    // The next key; none once the program must end (the keys ran out).
     virtual std::optional<Key> waitKey(const Screen& screen) = 0;
 
     // One step of an animation was drawn: shows it and keeps the animation's pace. False once
@@ -24,5 +26,18 @@ public:
     // once the program must end.
     virtual bool pause(const Screen& screen, int milliseconds) = 0;
 };
+
+// Answers the wait the machine stands in through the host, and runs the game on to its next
+// wait. False when the machine waits for nothing.
+bool answerWait(Machine& machine, Host& host);
+
+// Runs `task` on the machine to its end, every wait answered by `host`, and gives its result.
+template <typename T>
+T runToEnd(Machine& machine, Host& host, Task<T> task) {
+    task.begin();
+    while (!task.done() && answerWait(machine, host)) {
+    }
+    return task.result();
+}
 
 }  // namespace machine

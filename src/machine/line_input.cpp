@@ -77,74 +77,76 @@ bool splitFields(std::string_view line, int count, FieldKind kind, Answer& answe
     return field == count;
 }
 
-// Shows the cursor for as long as a line is typed.
-class CursorShown {
-public:
-    explicit CursorShown(Screen& screen) : screen_(screen) { screen_.showCursor(true); }
-    ~CursorShown() { screen_.showCursor(false); }
-    CursorShown(const CursorShown&) = delete;
-    CursorShown& operator=(const CursorShown&) = delete;
-
-private:
-    Screen& screen_;
-};
-
 }  // namespace
 
-Answer inputFields(Machine& machine, std::string_view prompt, int count, FieldKind kind) {
-    Answer answer;
-    answer.count = std::clamp(count, 1, kMaxFields);
-    if (!machine.running()) {
-        return answer;
-    }
-    Screen& screen = machine.screen;
+LineEditor::LineEditor(Machine& machine, std::string_view prompt, int count, FieldKind kind)
+    : machine_(machine), count_(std::clamp(count, 1, kMaxFields)), kind_(kind), promptWrapped_(false) {
+    Screen& screen = machine_.screen;
     screen.printText(prompt, false);
     // A prompt or line that ends at the last column has already taken the cursor to the next row.
-    const bool promptWrapped = !prompt.empty() && screen.cursorColumn() == 1;
+    promptWrapped_ = !prompt.empty() && screen.cursorColumn() == 1;
+    screen.showCursor(true);
+}
 
-    InputText line;
-    const CursorShown cursor(screen);
-    while (true) {
-        const std::optional<Key> key = machine.waitKey();
-        if (!key) {
-            return Answer{.count = answer.count};
+LineEditor::~LineEditor() {
+    machine_.screen.showCursor(false);
+}
+
+std::optional<Answer> LineEditor::press(const Key& key) {
+    Screen& screen = machine_.screen;
+    switch (key.kind) {
+        case Key::Kind::capsLock:
+            machine_.bios.toggleCapsLock();
+            break;
+        case Key::Kind::backspace:
+            if (line_.length > 0) {
+                --line_.length;
+                eraseLast(screen);
+            }
+            break;
+        case Key::Kind::character:
+        case Key::Kind::letter:
+            if (line_.length < kMaxLineLength) {
+                const std::uint8_t code = typedCode(key, machine_.bios);
+                line_.chars[line_.length++] = static_cast<char>(code);
+                screen.putCharacter(code);
+            }
+            break;
+        case Key::Kind::enter: {
+            if (machine_.lineObserver != nullptr) {
+                machine_.lineObserver->lineEntered(line_.view());
+            }
+            Answer answer;
+            answer.count = count_;
+            if (splitFields(line_.view(), count_, kind_, answer)) {
+                const bool wrapped = screen.cursorColumn() == 1 && (line_.length > 0 || promptWrapped_);
+                if (!wrapped) {
+                    screen.newLine();
+                }
+                return answer;
+            }
+            // Asked again: the typed text is blanked and typing starts where it began.
+            for (; line_.length > 0; --line_.length) {
+                eraseLast(screen);
+            }
+            break;
         }
-        switch (key->kind) {
-            case Key::Kind::capsLock:
-                machine.bios.toggleCapsLock();
-                break;
-            case Key::Kind::backspace:
-                if (line.length > 0) {
-                    --line.length;
-                    eraseLast(screen);
-                }
-                break;
-            case Key::Kind::character:
-            case Key::Kind::letter:
-                if (line.length < kMaxLineLength) {
-                    const std::uint8_t code = typedCode(*key, machine.bios);
-                    line.chars[line.length++] = static_cast<char>(code);
-                    screen.putCharacter(code);
-                }
-                break;
-            case Key::Kind::enter:
-                if (machine.lineObserver != nullptr) {
-                    machine.lineObserver->lineEntered(line.view());
-                }
-                if (splitFields(line.view(), answer.count, kind, answer)) {
-                    const bool wrapped = screen.cursorColumn() == 1 && (line.length > 0 || promptWrapped);
-                    if (!wrapped) {
-                        screen.newLine();
-                    }
-                    return answer;
-                }
-                // Asked again: the typed text is blanked and typing starts where it began.
-                for (; line.length > 0; --line.length) {
-                    eraseLast(screen);
-                }
-                answer.fields = {};
-                answer.numbers = {};
-                break;
+    }
+    return std::nullopt;
+}
+
+Task<Answer> inputFields(Machine& machine, std::string_view prompt, int count, FieldKind kind) {
+    if (!machine.running()) {
+        co_return Answer{.count = std::clamp(count, 1, kMaxFields)};
+    }
+    LineEditor editor(machine, prompt, count, kind);
+    while (true) {
+        const std::optional<Key> key = co_await machine.waitKey();
+        if (!key) {
+            co_return editor.none();
+        }
+        if (std::optional<Answer> answer = editor.press(*key)) {
+            co_return *answer;
         }
     }
 }

@@ -1,10 +1,12 @@
 // The whole emulated machine the game runs on.
 #include "machine/machine.h"
 
+#include <utility>
+
 namespace machine {
 
-Machine::Machine(Host& hostOfMachine, const MachineSettings& settings)
-    : bios(settings.monochromeAdapter), clock(settings.fixedTime), host(hostOfMachine) {}
+Machine::Machine(const MachineSettings& settings)
+    : bios(settings.monochromeAdapter), clock(settings.fixedTime) {}
 
 bool Machine::typeAhead(const TypedKey& key) {
     if (typeAheadCount_ == kTypeAheadCapacity) {
@@ -15,15 +17,24 @@ bool Machine::typeAhead(const TypedKey& key) {
     return true;
 }
 
-void Machine::letTimePass(int milliseconds) {
-    if (running_ && !host.pause(screen, milliseconds)) {
-        endProgram();
+void Machine::offerKey(const Key& key) {
+    if (wait_.kind == Wait::Kind::key && suspended_) {
+        offered_ = key;
+        resume();
     }
 }
 
-std::optional<Key> Machine::waitKey() {
+void Machine::resume() {
+    // A key wait goes on only with a key, or once the program has ended.
+    const bool keyAwaited = wait_.kind == Wait::Kind::key && running_ && !offered_;
+    if (suspended_ && !keyAwaited) {
+        std::exchange(suspended_, nullptr).resume();
+    }
+}
+
+Task<std::optional<Key>> Machine::waitKey() {
     if (!running_) {
-        return std::nullopt;
+        co_return std::nullopt;
     }
     std::optional<TypedKey> typed;
     if (typeAheadCount_ > 0) {
@@ -31,31 +42,27 @@ std::optional<Key> Machine::waitKey() {
         typeAheadFirst_ = (typeAheadFirst_ + 1) % kTypeAheadCapacity;
         --typeAheadCount_;
     } else if (keySource != nullptr) {
-        typed = keySource->nextKey();
+        typed = co_await keySource->nextKey();
         if (!running_) {
-            return std::nullopt;
+            co_return std::nullopt;
         }
     }
     if (typed) {
         if (typed->millisecondsBefore > 0) {
-            letTimePass(typed->millisecondsBefore);
+            co_await letTimePass(typed->millisecondsBefore);
         }
         if (!running_) {
-            return std::nullopt;
+            co_return std::nullopt;
         }
-        return typed->key;
+        co_return typed->key;
     }
-    std::optional<Key> key = host.waitKey(screen);
-    if (!key) {
+    offered_.reset();
+    co_await Suspension{*this, Wait{Wait::Kind::key, 0}};
+    // Resumed with no key: the host has none any more and the program has ended.
+    if (!offered_) {
         endProgram();
     }
-    return key;
-}
-
-void Machine::animationFrame() {
-    if (running_ && !host.animationFrame(screen)) {
-        endProgram();
-    }
+    co_return std::exchange(offered_, std::nullopt);
 }
 
 }  // namespace machine

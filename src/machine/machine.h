@@ -9,11 +9,12 @@
 
 #include "machine/bios.h"
 #include "machine/clock.h"
-#include "machine/host.h"
+#include "machine/coroutine.h"
 #include "machine/keyboard.h"
 #include "machine/random.h"
 #include "machine/screen.h"
 #include "machine/speaker.h"
+#include "machine/task.h"
 
 namespace machine {
 
@@ -33,7 +34,8 @@ struct TypedKey {
 class KeySource {
 public:
     virtual ~KeySource() = default;
-    virtual std::optional<TypedKey> nextKey() = 0;
+    // May wait (for a key that comes from elsewhere) before it answers.
+    virtual Task<std::optional<TypedKey>> nextKey() = 0;
 };
 
 // Told of every line ended with Enter, whether the line input takes it or asks for it again.
@@ -43,40 +45,77 @@ public:
     virtual void lineEntered(std::string_view line) = 0;
 };
 
+// What the game waits for while it does not run: the host answers it and resumes the machine.
+struct Wait {
+    enum class Kind {
+        nothing,  // the game is not waiting: it has not begun, or it has ended
+        key,      // a key of the keyboard: the host offers one
+        frame,    // the next frame of an animation: the host shows the screen, keeps the pace
+        time,     // `milliseconds` to pass with the screen shown
+    };
+    Kind kind = Kind::nothing;
+    int milliseconds = 0;
+};
+
 inline constexpr std::size_t kTypeAheadCapacity = 64;
 
 struct Machine {
-    explicit Machine(Host& host, const MachineSettings& settings = {});
+    explicit Machine(const MachineSettings& settings = {});
 
     Screen screen;
     Bios bios;
     Speaker speaker;
     Clock clock;
     Random random;
-    Host& host;
 
     // Keys are served first from the type-ahead, then from the key source, then from the host.
     KeySource* keySource = nullptr;
     LineObserver* lineObserver = nullptr;
 
     // Waits for a key; none, and the program ended, when the host has no more.
-    std::optional<Key> waitKey();
+    Task<std::optional<Key>> waitKey();
     // Queues a key that waitKey serves before any other; false when the type-ahead is full.
     bool typeAhead(const TypedKey& key);
-    // Shows one step of an animation; ends the program when the host asks to.
-    void animationFrame();
+
+    // One step of an animation was drawn: waits for the host to show it. No wait once ended.
+    struct Suspension {
+        Machine& machine;
+        Wait wait;
+        bool await_ready() const noexcept { return !machine.running_; }
+        void await_suspend(coro::coroutine_handle<> waiting) noexcept {
+            machine.suspended_ = waiting;
+            machine.wait_ = wait;
+        }
+        void await_resume() const noexcept {}
+    };
+    Suspension animationFrame() { return Suspension{*this, Wait{Wait::Kind::frame, 0}}; }
+
+    // For the host. What the game waits for now.
+    Wait waiting() const { return suspended_ ? wait_ : Wait{}; }
+    // Hands the awaited key to the game and runs it up to its next wait; nothing while the game
+    // waits for something else.
+    void offerKey(const Key& key);
+    // Runs the game on from the frame or time it waited for, up to its next wait; a key wait goes
+    // on only with offerKey. Once the program has ended, the game runs to its end from here
+    // without waiting for anything.
+    void resume();
 
     void endProgram() { running_ = false; }
     bool running() const { return running_; }
 
 private:
     // Lets the time pass through the host, with the screen shown, while the program runs.
-    void letTimePass(int milliseconds);
+    Suspension letTimePass(int milliseconds) {
+        return Suspension{*this, Wait{Wait::Kind::time, milliseconds}};
+    }
 
     bool running_ = true;
     std::array<TypedKey, kTypeAheadCapacity> typeAhead_{};
     std::size_t typeAheadFirst_ = 0;
     std::size_t typeAheadCount_ = 0;
+    coro::coroutine_handle<> suspended_;
+    Wait wait_;
+    std::optional<Key> offered_;
 };
 
 }  // namespace machine

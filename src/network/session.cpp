@@ -181,38 +181,38 @@ void Session::compareDigests() {
 }
 
 template <typename Ready>
-bool Session::waitFor(Ready ready) {
+machine::Task<bool> Session::waitFor(Ready ready) {
     while (true) {
         if (ready()) {
-            return true;
+            co_return true;
         }
         if (failed() || !machine_.running()) {
-            return false;
+            co_return false;
         }
         if (farewell_) {
             fail(farewellText(*farewell_), Farewell::left);
-            return false;
+            co_return false;
         }
         if (!lost_.empty()) {
             fail(lost_, Farewell::left);
-            return false;
+            co_return false;
         }
-        machine_.animationFrame();
+        co_await machine_.animationFrame();
         takeMessages(kPoll);
     }
 }
 
-bool Session::awaitJoiner() {
-    return waitFor([this] { return greeted_; });
+machine::Task<bool> Session::awaitJoiner() {
+    co_return co_await waitFor([this] { return greeted_; });
 }
 
-std::optional<HostHello> Session::greetHost() {
+machine::Task<std::optional<HostHello>> Session::greetHost() {
     send(JoinHello{});
-    if (!waitFor([this] { return hostHello_.has_value(); })) {
-        return std::nullopt;
+    if (!co_await waitFor([this] { return hostHello_.has_value(); })) {
+        co_return std::nullopt;
     }
     settings_.localSide = 3 - hostHello_->hostSide;
-    return hostHello_;
+    co_return hostHello_;
 }
 
 void Session::sendHostHello(std::string_view timeOfDay, const records::GameOptions& options) {
@@ -260,38 +260,38 @@ void Session::finish() {
     saidGoodbye_ = true;
 }
 
-std::optional<TypedLine> Session::remoteLine() {
-    if (!waitFor([this] { return !lines_.empty(); })) {
-        return std::nullopt;
+machine::Task<std::optional<TypedLine>> Session::remoteLine() {
+    if (!co_await waitFor([this] { return !lines_.empty(); })) {
+        co_return std::nullopt;
     }
     TypedLine line = std::move(lines_.front());
     lines_.pop_front();
-    return line;
+    co_return line;
 }
 
-std::optional<machine::TypedKey> Session::nextKey() {
+machine::Task<std::optional<machine::TypedKey>> Session::nextKey() {
     takeMessages(std::chrono::milliseconds{0});
     if (failed()) {
-        return std::nullopt;
+        co_return std::nullopt;
     }
     if (typist_ == Typist::local) {
         // The opponent cannot go on once gone; at the replay question its goodbye may be its last word.
         if (farewell_ || !lost_.empty()) {
             fail(farewell_ ? farewellText(*farewell_) : lost_, Farewell::left);
         }
-        return std::nullopt;
+        co_return std::nullopt;
     }
     if (typist_ == Typist::each) {
-        return std::nullopt;
+        co_return std::nullopt;
     }
     if (!typing_) {
         if (startingUp_ && answersLeft_ == 0) {
             fail("the host's start-up answers do not finish the start-up", Farewell::fault);
-            return std::nullopt;
+            co_return std::nullopt;
         }
-        typing_ = remoteLine();
+        typing_ = co_await remoteLine();
         if (!typing_) {
-            return std::nullopt;
+            co_return std::nullopt;
         }
         typed_ = 0;
         if (startingUp_) {
@@ -308,7 +308,7 @@ std::optional<machine::TypedKey> Session::nextKey() {
         typing_.reset();
         remoteEnter_ = true;
     }
-    return key;
+    co_return key;
 }
 
 void Session::lineEntered(std::string_view line) {
@@ -361,14 +361,14 @@ void Session::replayAsked() {
     ownReplayAnswer_.reset();
 }
 
-bool Session::anotherBattle(bool wanted) {
+machine::Task<bool> Session::anotherBattle(bool wanted) {
     if (failed() || !machine_.running() || !ownReplayAnswer_) {
-        return false;
+        co_return false;
     }
     send(TypedLine{++sentLines_, elapsedMilliseconds(), *ownReplayAnswer_});
-    const std::optional<TypedLine> theirs = remoteLine();
+    const std::optional<TypedLine> theirs = co_await remoteLine();
     if (!theirs) {
-        return false;
+        co_return false;
     }
     const bool both = wanted && !declines(theirs->codes);
     // Deliberate: the record holds the answer that decided, an "N" in place of this player's
@@ -377,7 +377,7 @@ bool Session::anotherBattle(bool wanted) {
         settings_.record->lineEntered(both || !wanted ? *ownReplayAnswer_ : std::string("N"));
     }
     gameOver_ = !both;
-    return both;
+    co_return both;
 }
 
 }  // namespace network

@@ -12,6 +12,7 @@
 
 #include "game/cycle_watcher.h"
 #include "machine/machine.h"
+#include "machine/task.h"
 #include "network/channel.h"
 #include "network/message.h"
 #include "records/battle_state.h"
@@ -34,9 +35,9 @@ public:
     Session(machine::Machine& machine, Channel& channel, const SessionSettings& settings);
 
     // The host: waits for the joiner's greeting. False when the game cannot go on.
-    bool awaitJoiner();
+    machine::Task<bool> awaitJoiner();
     // The joiner: greets the host and waits for its greeting. None when the game cannot go on.
-    std::optional<HostHello> greetHost();
+    machine::Task<std::optional<HostHello>> greetHost();
     // The host, after its start-up: the greeting with the run's time, the options and answers.
     void sendHostHello(std::string_view timeOfDay, const records::GameOptions& options);
     // The joiner, after its start-up from the host's answers: whether it came to the same options.
@@ -55,13 +56,13 @@ public:
     // True once both players have said their last at the replay question.
     bool gameOver() const { return gameOver_; }
 
-    std::optional<machine::TypedKey> nextKey() override;
+    machine::Task<std::optional<machine::TypedKey>> nextKey() override;
     void lineEntered(std::string_view line) override;
 
     void entryAsked(const records::BattleState& state) override;
     void turnEnded(const records::BattleState& state) override;
     void replayAsked() override;
-    bool anotherBattle(bool wanted) override;
+    machine::Task<bool> anotherBattle(bool wanted) override;
 
 private:
     enum class Typist { local, remote, each };
@@ -74,9 +75,9 @@ private:
     void compareDigests();
     // Waits, with the screen kept in view, until `ready` or the end of the game.
     template <typename Ready>
-    bool waitFor(Ready ready);
+    machine::Task<bool> waitFor(Ready ready);
     // The opponent's next line, once it has come.
-    std::optional<TypedLine> remoteLine();
+    machine::Task<std::optional<TypedLine>> remoteLine();
     long long elapsedMilliseconds() const;
 
     machine::Machine& machine_;

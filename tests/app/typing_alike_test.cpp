@@ -58,13 +58,12 @@ private:
 
 // The game log of a whole run on this host.
 std::vector<std::string> gameLog(machine::Host& host) {
-    auto machine =
-        std::make_unique<machine::Machine>(host, machine::MachineSettings{.fixedTime = "12:00:07"});
+    auto machine = std::make_unique<machine::Machine>(machine::MachineSettings{.fixedTime = "12:00:07"});
     const auto run = std::make_unique<game::Run>();
     const game_test::LogFile file;
     run->log = game::GameLog(file.file());
-    game::startUp(*machine, run->options, run->state, run->music);
-    game::runBattles(*machine, machine->random, *run);
+    machine::runToEnd(*machine, host, game::startUp(*machine, run->options, run->state, run->music));
+    machine::runToEnd(*machine, host, game::runBattles(*machine, machine->random, *run));
     return file.lines();
 }
 

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
-#include <optional>
 
 #include "battlefield/battlefield_drawing.h"
 #include "ground_check.h"
@@ -17,13 +16,6 @@
 namespace {
 
 using records::BattleState;
-
-class NoHost final : public machine::Host {
-public:
-    std::optional<machine::Key> waitKey(const machine::Screen& /*screen*/) override { return std::nullopt; }
-    bool animationFrame(const machine::Screen& /*screen*/) override { return true; }
-    bool pause(const machine::Screen& /*screen*/, int /*milliseconds*/) override { return true; }
-};
 
 constexpr std::array<float, 7> kDepths = {1.0F, 2.0F, 3.5F, 4.0F, 3.5F, 2.0F, 1.0F};
 
@@ -63,8 +55,7 @@ struct FlatField {
 
     float height(int column) const { return state.heights[static_cast<std::size_t>(column)]; }
 
-    NoHost host;
-    machine::Machine machine{host};
+    machine::Machine machine;
     BattleState state;
 };
 

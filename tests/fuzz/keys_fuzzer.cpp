@@ -18,6 +18,7 @@
 #include "game/run.h"
 #include "game/start_up.h"
 #include "hosts/headless/headless_host.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "opponent/opponents.h"
 
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzHost host(script);
     machine::MachineSettings settings;
     settings.fixedTime = "12:00:07";
-    auto machine = std::make_unique<machine::Machine>(host, settings);
+    auto machine = std::make_unique<machine::Machine>(settings);
     if (sound) {
         machine->speaker.setDevice(&host);
     }
@@ -93,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto run = std::make_unique<game::Run>();
     run->opponents = opponent::makeOpponents((computers & 1) != 0, (computers & 2) != 0, skill, skill,
                                              *settings.fixedTime, opponent::TypingPace{});
-    game::startUp(*machine, run->options, run->state, run->music);
+    machine::runToEnd(*machine, host, game::startUp(*machine, run->options, run->state, run->music));
     if (machine->running()) {
-        game::runBattles(*machine, machine->random, *run);
+        machine::runToEnd(*machine, host, game::runBattles(*machine, machine->random, *run));
     }
     return 0;
 }

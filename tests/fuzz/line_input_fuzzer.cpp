@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "hosts/headless/headless_host.h"
+#include "machine/host.h"
 #include "machine/line_input.h"
 #include "machine/machine.h"
 #include "machine/number_text.h"
@@ -72,12 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const machine::FieldKind kind =
         (question & 4U) != 0 ? machine::FieldKind::number : machine::FieldKind::text;
     FuzzKeys host(input.substr(1));
-    const auto machine = std::make_unique<machine::Machine>(host);
+    const auto machine = std::make_unique<machine::Machine>();
     if ((question & 8U) != 0) {
         machine->screen.setGraphicsMode();
     }
     while (machine->running()) {
-        const machine::Answer answer = machine::inputFields(*machine, "? ", count, kind);
+        const machine::Answer answer =
+            machine::runToEnd(*machine, host, machine::inputFields(*machine, "? ", count, kind));
         for (int i = 0; i < answer.count; ++i) {
             checkNumbers(answer.text(i));
         }

@@ -16,6 +16,7 @@
 #include "game/run.h"
 #include "game/start_up.h"
 #include "hosts/headless/headless_host.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "network/message.h"
 #include "network/session.h"
@@ -71,22 +72,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         script += "45,100\nY\n";
     }
     hosts::headless::HeadlessHost host(script);
-    auto machine = std::make_unique<machine::Machine>(host);
+    auto machine = std::make_unique<machine::Machine>();
     network::Session session(*machine, channel, network::SessionSettings{false, 2, 0, nullptr});
     machine->keySource = &session;
     machine->lineObserver = &session;
-    const std::optional<network::HostHello> hello = session.greetHost();
+    const std::optional<network::HostHello> hello = machine::runToEnd(*machine, host, session.greetHost());
     if (!hello) {
         return 0;
     }
     machine->clock = machine::Clock(hello->timeOfDay);
     auto run = std::make_unique<game::Run>();
-    game::startUp(*machine, run->options, run->state, run->music);
+    machine::runToEnd(*machine, host, game::startUp(*machine, run->options, run->state, run->music));
     if (!session.checkStartUp(run->options) || !machine->running()) {
         return 0;
     }
     run->watcher = &session;
-    game::runBattles(*machine, machine->random, *run);
+    machine::runToEnd(*machine, host, game::runBattles(*machine, machine->random, *run));
     session.finish();
     return 0;
 }

@@ -66,7 +66,7 @@ CycleRun runCycle(const std::string& script, test_support::ScriptedRandom& rando
     rig.state.shooter = shooterBefore;
     const LogFile file;
     rig.log = game::GameLog(file.file());
-    game::runBattles(rig.machine, random, rig);
+    machine::runToEnd(rig.machine, rig.host, game::runBattles(rig.machine, random, rig));
     EXPECT_FALSE(rig.machine.running());
     run.lines = file.lines();
     return run;

@@ -7,6 +7,7 @@
 
 #include "game/run.h"
 #include "hosts/headless/headless_host.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/screen.h"
 
@@ -14,7 +15,7 @@ namespace game_test {
 
 struct Rig : game::Run {
     explicit Rig(std::string_view script, const machine::MachineSettings& settings = {})
-        : host(script), machine(host, settings) {}
+        : host(script), machine(settings) {}
 
     hosts::headless::HeadlessHost host;
     machine::Machine machine;

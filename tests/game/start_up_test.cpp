@@ -52,7 +52,8 @@ TEST(StartUpTest, MonochromeAdapterIsRefusedOnTheWideTextScreenAndNothingElseRun
     machine::MachineSettings settings = at("10:20:37");
     settings.monochromeAdapter = true;
     auto rig = makeRig(kSteadyStart, settings);
-    game::startUp(rig->machine, rig->options, rig->state, rig->music);
+    machine::runToEnd(rig->machine, rig->host,
+                      game::startUp(rig->machine, rig->options, rig->state, rig->music));
 
     EXPECT_FALSE(rig->machine.running());
     const machine::Screen& screen = rig->machine.screen;
@@ -76,7 +77,8 @@ TEST(StartUpTest, MonochromeAdapterIsRefusedOnTheWideTextScreenAndNothingElseRun
 
 TEST(StartUpTest, InstructionsStandLineByLineAboveThePausePrompt) {
     auto rig = makeRig("1\n", at("10:20:37"));  // the keys run out at the pause
-    game::startUp(rig->machine, rig->options, rig->state, rig->music);
+    machine::runToEnd(rig->machine, rig->host,
+                      game::startUp(rig->machine, rig->options, rig->state, rig->music));
 
     const std::array<std::string_view, 21> instructions = {
         "              SHELLDUEL",
@@ -115,7 +117,8 @@ TEST(StartUpTest, InstructionsStandLineByLineAboveThePausePrompt) {
 
 TEST(StartUpTest, BackgroundQuestionStandsOnTheClearedNarrowScreen) {
     auto rig = makeRig("", at("10:20:37"));
-    game::startUp(rig->machine, rig->options, rig->state, rig->music);
+    machine::runToEnd(rig->machine, rig->host,
+                      game::startUp(rig->machine, rig->options, rig->state, rig->music));
     const machine::Screen& screen = rig->machine.screen;
     EXPECT_EQ(screen.mode(), machine::ScreenMode::text40);
     const std::string_view prompt = "A 0=MONOCROME  1=COLOR";
@@ -125,7 +128,8 @@ TEST(StartUpTest, BackgroundQuestionStandsOnTheClearedNarrowScreen) {
 
 TEST(StartUpTest, WindQuestionStandsOnRowTwo) {
     auto rig = makeRig("1\n\n", at("10:20:37"));
-    game::startUp(rig->machine, rig->options, rig->state, rig->music);
+    machine::runToEnd(rig->machine, rig->host,
+                      game::startUp(rig->machine, rig->options, rig->state, rig->music));
     const machine::Screen& screen = rig->machine.screen;
     const std::string_view prompt = "TYPE Y IF YOU WANT VARYING WIND";
     EXPECT_EQ(rowText(screen, 1), padded("", 40));
@@ -147,7 +151,8 @@ TEST(StartUpTest, OnlyAnUpperCaseYFirstMakesTheWindVary) {
     }};
     for (const Case& c : cases) {
         auto rig = makeRig("1\n\n" + c.answer + "\n5\n", at("10:20:37"));
-        game::startUp(rig->machine, rig->options, rig->state, rig->music);
+        machine::runToEnd(rig->machine, rig->host,
+                          game::startUp(rig->machine, rig->options, rig->state, rig->music));
         EXPECT_TRUE(rig->machine.running()) << c.answer;
         EXPECT_EQ(rig->options.windVaries, c.varies) << c.answer;
         EXPECT_EQ(rig->options.windSpread, c.varies ? 5.0F : 0.0F) << c.answer;
@@ -165,11 +170,11 @@ TEST(StartUpTest, ALowerCaseYKeepsTheWindSteady) {
             host.letter('y', true);
         }
         host.enter().line("5");
-        machine::Machine machine(host, at("10:20:37"));
+        machine::Machine machine(at("10:20:37"));
         records::GameOptions options;
         records::BattleState state;
         effects::MusicState music;
-        game::startUp(machine, options, state, music);
+        machine::runToEnd(machine, host, game::startUp(machine, options, state, music));
         EXPECT_TRUE(machine.running()) << capsLockPressed;
         EXPECT_FALSE(options.windVaries) << capsLockPressed;
         EXPECT_EQ(options.windSpread, 0.0F) << capsLockPressed;
@@ -178,7 +183,8 @@ TEST(StartUpTest, ALowerCaseYKeepsTheWindSteady) {
 
 TEST(StartUpTest, DifficultyIsAskedOnTheGraphicsScreenInTheChosenBackground) {
     auto rig = makeRig("1\n\nY\n", at("10:20:37"));  // the keys run out at the difficulty
-    game::startUp(rig->machine, rig->options, rig->state, rig->music);
+    machine::runToEnd(rig->machine, rig->host,
+                      game::startUp(rig->machine, rig->options, rig->state, rig->music));
     const machine::Screen& screen = rig->machine.screen;
     ASSERT_EQ(screen.mode(), machine::ScreenMode::graphics);
     EXPECT_EQ(screen.colours()[0], machine::cgaColour(1));
@@ -196,7 +202,8 @@ TEST(StartUpTest, DifficultyFromOneToTwentyIsKeptAsTyped) {
     const std::array<Case, 3> cases = {{{"1", 1.0F}, {"20", 20.0F}, {"7.5", 7.5F}}};
     for (const Case& c : cases) {
         auto rig = makeRig("1\n\nY\n" + c.typed + "\n", at("10:20:37"));
-        game::startUp(rig->machine, rig->options, rig->state, rig->music);
+        machine::runToEnd(rig->machine, rig->host,
+                          game::startUp(rig->machine, rig->options, rig->state, rig->music));
         EXPECT_TRUE(rig->machine.running()) << c.typed;
         EXPECT_EQ(rig->options.windSpread, c.spread) << c.typed;
         EXPECT_EQ(rig->state.craterStamp.width, 13) << c.typed << ": start-up went on to its end";
@@ -206,14 +213,16 @@ TEST(StartUpTest, DifficultyFromOneToTwentyIsKeptAsTyped) {
 TEST(StartUpTest, DifficultyOutsideOneToTwentyIsAskedAgainBelowTheFirstQuestion) {
     for (const std::string typed : {"0", "0.99", "20.01", "21", "-3"}) {
         auto rig = makeRig("1\n\nY\n" + typed + "\n", at("10:20:37"));
-        game::startUp(rig->machine, rig->options, rig->state, rig->music);
+        machine::runToEnd(rig->machine, rig->host,
+                          game::startUp(rig->machine, rig->options, rig->state, rig->music));
         const machine::Screen& screen = rig->machine.screen;
         EXPECT_EQ(rowText(screen, 1), padded("LEVEL OF DIFFICULTY", 40)) << typed;
         EXPECT_EQ(rowText(screen, 3), padded("LEVEL OF DIFFICULTY", 40)) << typed;
         EXPECT_EQ(rig->state.craterStamp.width, 0) << typed << ": start-up waits for a usable level";
 
         auto retried = makeRig("1\n\nY\n" + typed + "\n12\n", at("10:20:37"));
-        game::startUp(retried->machine, retried->options, retried->state, retried->music);
+        machine::runToEnd(retried->machine, retried->host,
+                          game::startUp(retried->machine, retried->options, retried->state, retried->music));
         EXPECT_EQ(retried->options.windSpread, 12.0F) << typed;
         EXPECT_TRUE(retried->machine.running()) << typed;
     }
@@ -232,7 +241,8 @@ TEST(StartUpTest, SeedIsTheSumOfTheSecondsDigitsAndPicksTheFirstShooter) {
     for (int seconds = 0; seconds < 60; ++seconds) {
         const std::string time = "23:59:" + std::to_string(seconds / 10) + std::to_string(seconds % 10);
         auto rig = makeRig(kSteadyStart, at(time));
-        game::startUp(rig->machine, rig->options, rig->state, rig->music);
+        machine::runToEnd(rig->machine, rig->host,
+                          game::startUp(rig->machine, rig->options, rig->state, rig->music));
         ASSERT_TRUE(rig->machine.running()) << time;
 
         const int seed = seconds / 10 + seconds % 10;
@@ -255,7 +265,8 @@ TEST(StartUpTest, TheLeftSideOpensTheFirstBattleInHalfOfTheSixtySeconds) {
     for (int seconds = 0; seconds < 60; ++seconds) {
         const std::string time = "12:34:" + std::to_string(seconds / 10) + std::to_string(seconds % 10);
         auto rig = makeRig(kSteadyStart, at(time));
-        game::startUp(rig->machine, rig->options, rig->state, rig->music);
+        machine::runToEnd(rig->machine, rig->host,
+                          game::startUp(rig->machine, rig->options, rig->state, rig->music));
         ASSERT_TRUE(rig->machine.running()) << time;
         leftOpens += rig->state.shooter == records::SideId::right ? 1 : 0;
     }
@@ -267,7 +278,8 @@ TEST(StartUpTest, SecondsWithTheSameDigitSumStartTheSameRun) {
     records::SideId referenceShooter = records::SideId::left;
     for (const std::string seconds : {"07", "16", "25", "34", "43", "52"}) {
         auto rig = makeRig(kSteadyStart, at("08:15:" + seconds));
-        game::startUp(rig->machine, rig->options, rig->state, rig->music);
+        machine::runToEnd(rig->machine, rig->host,
+                          game::startUp(rig->machine, rig->options, rig->state, rig->music));
         const float next = rig->machine.random.randomUnit();
         if (reference < 0.0F) {
             reference = next;
@@ -280,7 +292,8 @@ TEST(StartUpTest, SecondsWithTheSameDigitSumStartTheSameRun) {
 
 TEST(StartUpTest, CraterStampIsThirteenSquarePixelsOfColourThreeAndTheScreenIsLeftBlank) {
     auto rig = makeRig(kSteadyStart, at("10:20:37"));
-    game::startUp(rig->machine, rig->options, rig->state, rig->music);
+    machine::runToEnd(rig->machine, rig->host,
+                      game::startUp(rig->machine, rig->options, rig->state, rig->music));
     const machine::Image& stamp = rig->state.craterStamp;
     ASSERT_EQ(stamp.width, 13);
     ASSERT_EQ(stamp.height, 13);
@@ -296,7 +309,8 @@ TEST(StartUpTest, CraterStampIsThirteenSquarePixelsOfColourThreeAndTheScreenIsLe
 
 TEST(StartUpTest, OpeningTunesAreQueuedInOrderAndLeaveTheirSettings) {
     auto rig = makeRig(kSteadyStart, at("10:20:37"));
-    game::startUp(rig->machine, rig->options, rig->state, rig->music);
+    machine::runToEnd(rig->machine, rig->host,
+                      game::startUp(rig->machine, rig->options, rig->state, rig->music));
     // 16 + 12 + 7 notes and pauses; no sound device, so nothing has been played yet.
     EXPECT_EQ(rig->machine.speaker.entries().size(), 35U);
     // The last tune ends on a whole note in octave 2 at tempo 230, staccato, in the background.
@@ -326,7 +340,8 @@ TEST(StartUpTest, AbsurdBackgroundsAreKeptAndShownAsTheAdapterWould) {
     }};
     for (const Case& c : cases) {
         auto rig = makeRig(c.typed + "\n\nY\n3\n", at("10:20:37"));
-        game::startUp(rig->machine, rig->options, rig->state, rig->music);
+        machine::runToEnd(rig->machine, rig->host,
+                          game::startUp(rig->machine, rig->options, rig->state, rig->music));
         EXPECT_TRUE(rig->machine.running()) << c.typed;
         EXPECT_EQ(rig->options.backgroundColour, c.kept) << c.typed;
         EXPECT_EQ(rig->options.windSpread, 3.0F) << c.typed << ": the questions go on";

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "hosts/headless/headless_host.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "support/shared_figures.h"
 
@@ -57,7 +58,7 @@ class PanelLayout : public testing::TestWithParam<PanelCase> {};
 TEST_P(PanelLayout, PrintsEveryItemInItsPlaceAndNothingElse) {
     const PanelCase& c = GetParam();
     hosts::headless::HeadlessHost host("");
-    machine::Machine machine(host);
+    machine::Machine machine;
     machine.screen.setGraphicsMode();
     fillRows(machine.screen, 1, 3);
 
@@ -133,12 +134,12 @@ class ShotEntryTable : public testing::TestWithParam<EntryCase> {};
 TEST_P(ShotEntryTable, StoresConvertsAndMisfires) {
     const EntryCase& c = GetParam();
     hosts::headless::HeadlessHost host(c.script);
-    machine::Machine machine(host);
+    machine::Machine machine;
     machine.bios.writeKeyboardFlags(test_support::kCapsAndNumLock);
     machine.screen.setGraphicsMode();
     records::BattleState state = entryState(c.shooter, c.men);
 
-    const gunnery::ShotEntry entry = gunnery::enterShot(machine, state);
+    const gunnery::ShotEntry entry = machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
 
     const records::Side& shooter = records::side(state, c.shooter);
     EXPECT_EQ(shooter.lastAngle, c.lastAngle);
@@ -181,11 +182,11 @@ class UnusableEntry : public testing::TestWithParam<std::string_view> {};
 
 TEST_P(UnusableEntry, KeepsTheLastEntryAndReturnsZerosWhenTheProgramEnds) {
     hosts::headless::HeadlessHost host(GetParam());  // the keys run out while the entry is asked again
-    machine::Machine machine(host);
+    machine::Machine machine;
     machine.screen.setGraphicsMode();
     records::BattleState state = entryState(kLeft, 100);
 
-    const gunnery::ShotEntry entry = gunnery::enterShot(machine, state);
+    const gunnery::ShotEntry entry = machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
 
     EXPECT_FALSE(machine.running());
     EXPECT_EQ(records::side(state, records::SideId::left).lastAngle, 12.0F);
@@ -200,35 +201,35 @@ INSTANTIATE_TEST_SUITE_P(Entries, UnusableEntry,
 
 TEST(ShotEntry, AskingAgainBlanksTheElevenColumnsOfTheEntry) {
     hosts::headless::HeadlessHost host("0,123456789\n45,100");
-    machine::Machine machine(host);
+    machine::Machine machine;
     machine.screen.setGraphicsMode();
     fillRows(machine.screen, 3, 3);
     records::BattleState state = entryState(kLeft, 100);
 
-    gunnery::enterShot(machine, state);
+    machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
 
     EXPECT_EQ(rowText(machine.screen, 3), "XX45,100     XXXXXXXXXXXXXXXXXXXXXXXXXXX");
 }
 
 TEST(ShotEntry, SideTwoTypesFromColumnTwentySix) {
     hosts::headless::HeadlessHost host("45,100");
-    machine::Machine machine(host);
+    machine::Machine machine;
     machine.screen.setGraphicsMode();
     fillRows(machine.screen, 3, 3);
     records::BattleState state = entryState(kRight, 100);
 
-    gunnery::enterShot(machine, state);
+    machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
 
     EXPECT_EQ(rowText(machine.screen, 3), "XXXXXXXXXXXXXXXXXXXXXXXXX45,100     XXXX");
 }
 
 TEST(ShotEntry, ReturnsAtOnceWhenTheProgramHasEnded) {
     hosts::headless::HeadlessHost host("45,100");
-    machine::Machine machine(host);
+    machine::Machine machine;
     machine.endProgram();
     records::BattleState state = entryState(kLeft, 100);
 
-    const gunnery::ShotEntry entry = gunnery::enterShot(machine, state);
+    const gunnery::ShotEntry entry = machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
 
     EXPECT_EQ(entry.launchAngle, 0.0F);
     EXPECT_EQ(entry.launchSpeed, 0.0F);
@@ -237,11 +238,11 @@ TEST(ShotEntry, ReturnsAtOnceWhenTheProgramHasEnded) {
 
 TEST(ShotEntry, TheNextPanelShowsTheStoredEntryRounded) {
     hosts::headless::HeadlessHost host("45.5,99.4");
-    machine::Machine machine(host);
+    machine::Machine machine;
     machine.screen.setGraphicsMode();
     records::BattleState state = entryState(kLeft, 100);
 
-    gunnery::enterShot(machine, state);
+    machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
     gunnery::showPanel(machine.screen, state);
 
     EXPECT_EQ(rowText(machine.screen, 2, 4, 10), " 46, 99");

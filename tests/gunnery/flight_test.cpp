@@ -61,7 +61,10 @@ private:
 };
 
 struct FlightMachine {
-    explicit FlightMachine(machine::Host& host) : machine(host) { machine.screen.setGraphicsMode(); }
+    explicit FlightMachine(machine::Host& hostOfMachine) : host(hostOfMachine) {
+        machine.screen.setGraphicsMode();
+    }
+    machine::Host& host;
     machine::Machine machine;
 };
 
@@ -86,7 +89,8 @@ TEST_P(WorkedFlight, LandsWhereTheNumbersSay) {
     FlightMachine m(host);
     records::BattleState state = test_support::levelGround(c.shooter, c.ownGunX, c.enemyGunX, c.wind);
 
-    EXPECT_EQ(gunnery::flyShell(m.machine, state, c.launchAngle, 10.0F), ShotOutcome::groundHit);
+    EXPECT_EQ(machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, c.launchAngle, 10.0F)),
+              ShotOutcome::groundHit);
     EXPECT_NEAR(state.shot.t, 17.7F, 1e-3F) << "the 59th step";
     EXPECT_NEAR(state.shot.shellX, c.shellX, 0.05F);
     EXPECT_LT(state.shot.shellY - 30.0F, 1.0F);
@@ -108,7 +112,9 @@ TEST(Flight, TheMisfireShotDestroysItsOwnGunAtTheSecondStep) {
             test_support::levelGround(shooter, gunX, shooter == records::SideId::left ? 240.0F : 60.0F, 1.0F);
         const float launchAngle = shooter == records::SideId::left ? 0.0F : -0.0F;
 
-        EXPECT_EQ(gunnery::flyShell(m.machine, state, launchAngle, 0.0F), ShotOutcome::ownGunHit);
+        EXPECT_EQ(
+            machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, launchAngle, 0.0F)),
+            ShotOutcome::ownGunHit);
         EXPECT_NEAR(state.shot.t, 0.6F, 1e-6F);
         EXPECT_NEAR(state.shot.shellX, gunX + 0.0128F, 5e-5F);
         EXPECT_NEAR(state.shot.shellY, 30.0F - 0.144F, 1e-5F);
@@ -121,7 +127,8 @@ TEST(Flight, ALandingAtTheFirstStepFliesOnToTheSecond) {
     records::BattleState state = test_support::levelGround(records::SideId::left, 50.0F, 299.0F, 5.0F);
 
     // Fired downward to the right: below the ground at once, well away from the gun.
-    EXPECT_EQ(gunnery::flyShell(m.machine, state, 135.0F, 20.0F), ShotOutcome::groundHit);
+    EXPECT_EQ(machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, 135.0F, 20.0F)),
+              ShotOutcome::groundHit);
     EXPECT_NEAR(state.shot.t, 0.6F, 1e-6F);
     EXPECT_GT(state.shot.shellX, 55.0F);
     EXPECT_EQ(pixelsOfColour(m.machine.screen, 3), 0);
@@ -144,7 +151,8 @@ TEST_P(StraightUp, ComesDownBesideItsOwnGun) {
     FlightMachine m(host);
     records::BattleState state = test_support::levelGround(records::SideId::left, 100.0F, 250.0F, c.wind);
 
-    EXPECT_EQ(gunnery::flyShell(m.machine, state, 0.0F, 5.0F), c.outcome);
+    EXPECT_EQ(machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, 0.0F, 5.0F)),
+              c.outcome);
     EXPECT_GT(state.shot.t, 10.0F);
 }
 
@@ -161,7 +169,8 @@ TEST(Flight, AShellLeavingAtItsFirstStepDrawsNothing) {
     m.machine.screen.filledBoxTo(319, 199, 1);
     records::BattleState state = test_support::levelGround(records::SideId::left, 20.0F, 250.0F, 5.0F);
 
-    EXPECT_EQ(gunnery::flyShell(m.machine, state, -90.0F, 100.0F), ShotOutcome::leftScreen);
+    EXPECT_EQ(machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, -90.0F, 100.0F)),
+              ShotOutcome::leftScreen);
     EXPECT_EQ(state.shot.t, 0.3F);
     EXPECT_LT(state.shot.shellX, 1.0F);
     EXPECT_EQ(pixelsOfColour(m.machine.screen, 1), 320 * 200);
@@ -172,7 +181,8 @@ TEST(Flight, NoDotRemainsAfterAShellLeavesTheScreen) {
     FlightMachine m(host);
     records::BattleState state = test_support::levelGround(records::SideId::left, 250.0F, 20.0F, 5.0F);
 
-    EXPECT_EQ(gunnery::flyShell(m.machine, state, 45.0F, 10.0F), ShotOutcome::leftScreen);
+    EXPECT_EQ(machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, 45.0F, 10.0F)),
+              ShotOutcome::leftScreen);
     EXPECT_GT(state.shot.shellX, 320.0F);
     EXPECT_GT(host.frames, 10) << "the shell was seen on its way";
     EXPECT_EQ(host.framesWithoutOneDot, 0);
@@ -186,7 +196,8 @@ TEST(Flight, AShellAboveTheTopIsNeitherDrawnNorPacedAndFliesOn) {
     const float launchAngle = 5.0F;
     const float launchSpeed = 20.0F;  // rises to about 278 pixels, 78 above the top
 
-    const ShotOutcome outcome = gunnery::flyShell(m.machine, state, launchAngle, launchSpeed);
+    const ShotOutcome outcome =
+        machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, launchAngle, launchSpeed));
 
     records::Shot shot;
     gunnery::launchShell(shot, state.heights, 50.0F, launchAngle, launchSpeed);
@@ -212,7 +223,8 @@ TEST(Flight, AClosedWindowFinishesTheFlightOnTheSamePathUnpaced) {
     records::Shot expected;
     const ShotOutcome expectedOutcome = gunnery::simulateFlight(state, 45.0F, 10.0F, expected);
 
-    EXPECT_EQ(gunnery::flyShell(m.machine, state, 45.0F, 10.0F), expectedOutcome);
+    EXPECT_EQ(machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, 45.0F, 10.0F)),
+              expectedOutcome);
     EXPECT_FALSE(m.machine.running());
     EXPECT_EQ(host.frames, 3);
     EXPECT_EQ(state.shot.t, expected.t);
@@ -228,11 +240,13 @@ TEST_P(AbsurdEntry, EndsTheFlightAtOnceWithoutDrawing) {
     m.machine.screen.movePen(0, 0);
     m.machine.screen.filledBoxTo(319, 199, 1);
     records::BattleState state = test_support::levelGround(records::SideId::left, 50.0F, 250.0F, 5.0F);
-    const gunnery::ShotEntry entry = gunnery::enterShot(m.machine, state);
+    const gunnery::ShotEntry entry =
+        machine::runToEnd(m.machine, m.host, gunnery::enterShot(m.machine, state));
     m.machine.screen.movePen(0, 0);
     m.machine.screen.filledBoxTo(319, 199, 1);
 
-    EXPECT_EQ(gunnery::flyShell(m.machine, state, entry.launchAngle, entry.launchSpeed),
+    EXPECT_EQ(machine::runToEnd(m.machine, m.host,
+                                gunnery::flyShell(m.machine, state, entry.launchAngle, entry.launchSpeed)),
               ShotOutcome::leftScreen);
     EXPECT_EQ(state.shot.t, 0.3F);
     EXPECT_EQ(pixelsOfColour(m.machine.screen, 1), 320 * 200);
@@ -249,7 +263,8 @@ TEST(Flight, AHeightBeyondAllNumbersEndsTheFlight) {
 
     // Straight up at an enormous but finite speed: the height overflows long before the
     // wind carries the shell off the side of the screen.
-    EXPECT_EQ(gunnery::flyShell(m.machine, state, 0.0F, 1e37F), ShotOutcome::leftScreen);
+    EXPECT_EQ(machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, 0.0F, 1e37F)),
+              ShotOutcome::leftScreen);
     EXPECT_GE(state.shot.shellX, 1.0F);
     EXPECT_LE(state.shot.shellX, 320.0F);
     EXPECT_TRUE(std::isinf(state.shot.shellY));
@@ -292,7 +307,8 @@ TEST(Flight, AgreesToTheLastBitWithTheFlightWorkedOutWithoutDrawing) {
         state.shot = carried;
         records::Shot worked = carried;
         const ShotOutcome expected = gunnery::simulateFlight(state, launchAngle, launchSpeed, worked);
-        const ShotOutcome drawn = gunnery::flyShell(m.machine, state, launchAngle, launchSpeed);
+        const ShotOutcome drawn = machine::runToEnd(
+            m.machine, m.host, gunnery::flyShell(m.machine, state, launchAngle, launchSpeed));
 
         ASSERT_EQ(drawn, expected) << "entry " << entry;
         const records::Shot& shot = state.shot;

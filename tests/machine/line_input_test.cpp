@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "machine/machine.h"
 #include "scripted_host.h"
@@ -14,7 +17,7 @@ namespace {
 class LineInputTest : public ::testing::Test {
 protected:
     testing::ScriptedHost host;
-    Machine machine{host};
+    Machine machine;
     Screen& screen = machine.screen;
 
     // The characters of `length` cells from (row, column), across rows as printing goes.
@@ -28,7 +31,7 @@ protected:
         return text;
     }
     Answer ask(std::string_view prompt, int count, FieldKind kind = FieldKind::text) {
-        return inputFields(machine, prompt, count, kind);
+        return runToEnd(machine, host, inputFields(machine, prompt, count, kind));
     }
 };
 
@@ -182,6 +185,40 @@ TEST_F(LineInputTest, TheCapsLockKeySwitchesIt) {
     EXPECT_TRUE(machine.bios.capsLock());
 }
 
+class SeenLines final : public LineObserver {
+public:
+    std::vector<std::string> lines;
+    void lineEntered(std::string_view line) override { lines.emplace_back(line); }
+};
+
+// The editor on its own, a key at a time: only the Enter of a line it takes gives an answer; every
+// ended line, the refused one too, is told to the observer before it is split.
+TEST_F(LineInputTest, TheEditorAnswersOnlyAtTheEnterOfAUsableLine) {
+    SeenLines seen;
+    machine.lineObserver = &seen;
+    const Key enter{.kind = Key::Kind::enter};
+    std::optional<Answer> answer;
+    {
+        LineEditor editor(machine, "?", 2, FieldKind::number);
+        EXPECT_TRUE(screen.cursorShown());
+        for (const char c : std::string_view("4,x")) {
+            EXPECT_FALSE(
+                editor.press(Key{.kind = Key::Kind::character, .code = static_cast<std::uint8_t>(c)}));
+        }
+        EXPECT_FALSE(editor.press(enter)) << "x is no number: asked again";
+        for (const char c : std::string_view("4,5")) {
+            EXPECT_FALSE(
+                editor.press(Key{.kind = Key::Kind::character, .code = static_cast<std::uint8_t>(c)}));
+        }
+        answer = editor.press(enter);
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->number(1), 5.0F);
+    EXPECT_EQ(seen.lines, (std::vector<std::string>{"4,x", "4,5"}));
+    EXPECT_FALSE(screen.cursorShown()) << "the cursor goes with the editor";
+    EXPECT_EQ(cells(1, 1, 5), "?4,5 ");
+}
+
 TEST_F(LineInputTest, EndOfTheProgramGivesEmptyFieldsAtOnce) {
     host.type("12,3");
     const Answer cut = ask("", 3, FieldKind::number);
@@ -224,15 +261,15 @@ public:
 
 TEST(LineInputCursor, ShowsWhileALineIsTypedAndGoesWithIt) {
     CursorWatchingHost host;
-    Machine machine{host};
+    Machine machine;
     machine.screen.locate(2, 3);
     host.type("4").press(Key::Kind::backspace).line("5");
     host.type("x");
-    const Answer answer = inputFields(machine, "AB", 1, FieldKind::text);
+    const Answer answer = runToEnd(machine, host, inputFields(machine, "AB", 1, FieldKind::text));
     EXPECT_EQ(answer.text(0), "5");
     EXPECT_FALSE(machine.screen.cursorShown());
     // A key waited for outside a line shows no cursor.
-    static_cast<void>(machine.waitKey());
+    static_cast<void>(host.keyFor(machine));
     ASSERT_EQ(host.seen.size(), 5U);
     const int columns[] = {5, 6, 5, 6};
     for (std::size_t i = 0; i < 4; ++i) {

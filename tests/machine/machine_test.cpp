@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
+#include "machine/task.h"
 #include "scripted_host.h"
 
 namespace machine {
@@ -45,7 +47,7 @@ TEST(Bios, CapsLockIsBit40h) {
 
 TEST(Machine, SettingsReachTheParts) {
     testing::ScriptedHost host;
-    const Machine machine(host, {.monochromeAdapter = true, .fixedTime = "01:02:03"});
+    const Machine machine({.monochromeAdapter = true, .fixedTime = "01:02:03"});
     EXPECT_EQ((machine.bios.readEquipmentWord() >> 4U) & 3U, 3U);
     EXPECT_EQ(machine.clock.timeOfDay(), "01:02:03");
     EXPECT_TRUE(machine.running());
@@ -54,23 +56,23 @@ TEST(Machine, SettingsReachTheParts) {
 TEST(Machine, RunningOutOfKeysEndsTheProgram) {
     testing::ScriptedHost host;
     host.enter();
-    Machine machine(host);
-    EXPECT_TRUE(machine.waitKey().has_value());
+    Machine machine;
+    EXPECT_TRUE(host.keyFor(machine).has_value());
     EXPECT_TRUE(machine.running());
-    EXPECT_FALSE(machine.waitKey().has_value());
+    EXPECT_FALSE(host.keyFor(machine).has_value());
     EXPECT_FALSE(machine.running());
 }
 
 TEST(Machine, ClosingDuringAnAnimationEndsTheProgram) {
     testing::ScriptedHost host;
     host.framesBeforeClose = 2;
-    Machine machine(host);
-    machine.animationFrame();
-    machine.animationFrame();
+    Machine machine;
+    host.frameFor(machine);
+    host.frameFor(machine);
     EXPECT_TRUE(machine.running());
-    machine.animationFrame();
+    host.frameFor(machine);
     EXPECT_FALSE(machine.running());
-    machine.animationFrame();
+    host.frameFor(machine);
     EXPECT_EQ(host.frames, 3) << "no frames are shown once the program has ended";
 }
 
@@ -78,21 +80,98 @@ TEST(Machine, ClosingDuringAnAnimationEndsTheProgram) {
 // host that ends the program meanwhile ends it before the key.
 TEST(Machine, AWaitBeforeATypedKeyIsAPauseOfTheHost) {
     testing::ScriptedHost host;
-    Machine machine(host);
+    Machine machine;
     const Key key{Key::Kind::character, '7', false};
     ASSERT_TRUE(machine.typeAhead({key, 0}));
     ASSERT_TRUE(machine.typeAhead({key, 30}));
     ASSERT_TRUE(machine.typeAhead({key, 45}));
-    EXPECT_EQ(machine.waitKey()->code, '7');
+    EXPECT_EQ(host.keyFor(machine)->code, '7');
     EXPECT_TRUE(host.pauses.empty()) << "no wait, no pause";
-    EXPECT_EQ(machine.waitKey()->code, '7');
+    EXPECT_EQ(host.keyFor(machine)->code, '7');
     EXPECT_EQ(host.pauses, std::vector<int>{30});
     host.closeInPause = true;
-    EXPECT_FALSE(machine.waitKey().has_value());
+    EXPECT_FALSE(host.keyFor(machine).has_value());
     EXPECT_FALSE(machine.running());
     EXPECT_EQ(host.pauses, (std::vector<int>{30, 45}));
-    EXPECT_FALSE(machine.waitKey().has_value()) << "an ended program types nothing more";
+    EXPECT_FALSE(host.keyFor(machine).has_value()) << "an ended program types nothing more";
     EXPECT_EQ(host.pauses.size(), 2U);
+}
+
+Task<> keyThenTwoFrames(Machine& machine, std::vector<int>& seen) {
+    const std::optional<Key> key = co_await machine.waitKey();
+    seen.push_back(key ? key->code : -1);
+    co_await machine.animationFrame();
+    seen.push_back(1);
+    co_await machine.animationFrame();
+    seen.push_back(2);
+}
+
+// The host steps the game from wait to wait: it is told what the game waits for, a key wait
+// takes only a key, and once the program has ended the game runs to its end at once.
+TEST(Machine, TheHostStepsTheGameFromWaitToWait) {
+    Machine machine;
+    std::vector<int> seen;
+    Task<> task = keyThenTwoFrames(machine, seen);
+    EXPECT_EQ(machine.waiting().kind, Wait::Kind::nothing) << "not begun";
+    task.begin();
+    EXPECT_EQ(machine.waiting().kind, Wait::Kind::key);
+    machine.resume();
+    EXPECT_EQ(machine.waiting().kind, Wait::Kind::key) << "a key wait does not end without a key";
+    EXPECT_TRUE(seen.empty());
+    machine.offerKey(Key{Key::Kind::character, '7', false});
+    EXPECT_EQ(seen, std::vector<int>{'7'});
+    EXPECT_EQ(machine.waiting().kind, Wait::Kind::frame);
+    machine.offerKey(Key{Key::Kind::character, '8', false});
+    EXPECT_EQ(seen, std::vector<int>{'7'}) << "a key offered while a frame is awaited is not taken";
+    machine.resume();
+    EXPECT_EQ(seen, (std::vector<int>{'7', 1}));
+    machine.endProgram();
+    machine.resume();
+    EXPECT_TRUE(task.done());
+    EXPECT_EQ(seen, (std::vector<int>{'7', 1, 2}));
+    EXPECT_EQ(machine.waiting().kind, Wait::Kind::nothing);
+}
+
+// A key typed ahead after a pause makes the game wait for that time; a key wait that the host
+// ends (no more keys) ends the program.
+TEST(Machine, ATypedKeyWaitsItsTimeAndAnEndedKeyWaitEndsTheProgram) {
+    Machine machine;
+    ASSERT_TRUE(machine.typeAhead({Key{Key::Kind::character, '5', false}, 250}));
+    std::vector<int> seen;
+    Task<> task = keyThenTwoFrames(machine, seen);
+    task.begin();
+    ASSERT_EQ(machine.waiting().kind, Wait::Kind::time);
+    EXPECT_EQ(machine.waiting().milliseconds, 250);
+    machine.resume();
+    EXPECT_EQ(seen, std::vector<int>{'5'});
+
+    Machine ended;
+    std::vector<int> endedSeen;
+    Task<> cut = keyThenTwoFrames(ended, endedSeen);
+    cut.begin();
+    ended.endProgram();
+    ended.resume();
+    EXPECT_TRUE(cut.done());
+    EXPECT_EQ(endedSeen, (std::vector<int>{-1, 1, 2}));
+}
+
+// Tasks that end without waiting hand back to their awaiter in the same call, however many.
+Task<int> one() {
+    co_return 1;
+}
+Task<int> manyInARow(int count) {
+    int sum = 0;
+    for (int i = 0; i < count; ++i) {
+        sum += co_await one();
+    }
+    co_return sum;
+}
+
+TEST(Task, ManyTasksThatNeverWaitNeedNoDeeperStack) {
+    Task<int> task = manyInARow(200'000);
+    task.begin();
+    ASSERT_TRUE(task.done());
+    EXPECT_EQ(task.result(), 200'000);
 }
 
 }  // namespace

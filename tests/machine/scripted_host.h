@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "machine/host.h"
+#include "machine/machine.h"
+#include "machine/task.h"
 
 namespace machine::testing {
 
@@ -50,6 +52,13 @@ public:
     }
     ScriptedHost& enter() { return press(Key::Kind::enter); }
     ScriptedHost& line(std::string_view text) { return type(text).enter(); }
+
+    // The machine's next key, or one frame of an animation, with this host answering.
+    std::optional<Key> keyFor(Machine& machine) { return runToEnd(machine, *this, machine.waitKey()); }
+    void frameFor(Machine& machine) { runToEnd(machine, *this, oneFrame(machine)); }
+
+private:
+    static Task<> oneFrame(Machine& machine) { co_await machine.animationFrame(); }
 };
 
 }  // namespace machine::testing

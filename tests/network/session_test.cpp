@@ -50,11 +50,17 @@ public:
 struct Table {
     explicit Table(bool host, int localSide = 1) {
         scripted.framesBeforeClose = 2000;
-        machine = std::make_unique<machine::Machine>(scripted);
+        machine = std::make_unique<machine::Machine>();
         session = std::make_unique<Session>(*machine, channel, SessionSettings{host, localSide, 0, &record});
         machine->keySource = session.get();
         machine->lineObserver = session.get();
     }
+    // Runs one wait of the session or the game on the machine, the scripted host answering.
+    template <typename T>
+    T run(machine::Task<T> task) {
+        return machine::runToEnd(*machine, scripted, std::move(task));
+    }
+
     machine::testing::ScriptedHost scripted;
     std::unique_ptr<machine::Machine> machine;
     ScriptedChannel channel;
@@ -81,9 +87,9 @@ std::string lastSent(const ScriptedChannel& channel) {
 }
 
 // The keys the machine reads until the end of the line, as text.
-std::string typedLine(machine::Machine& machine) {
+std::string typedLine(Table& table) {
     std::string line;
-    while (const std::optional<machine::Key> key = machine.waitKey()) {
+    while (const std::optional<machine::Key> key = table.scripted.keyFor(*table.machine)) {
         if (key->kind == machine::Key::Kind::enter) {
             return line;
         }
@@ -100,7 +106,7 @@ TEST(Session, TheJoinerStartsUpFromTheHostsAnswersAndComesToItsOptions) {
                               "line 3 30 Y",
                               "line 4 40 25",
                               "line 5 50 7.5"};
-    const std::optional<HostHello> hello = table.session->greetHost();
+    const std::optional<HostHello> hello = table.run(table.session->greetHost());
     ASSERT_TRUE(hello);
     EXPECT_EQ(hello->timeOfDay, "12:00:16");
     EXPECT_EQ(table.session->localSide(), 1);
@@ -109,7 +115,7 @@ TEST(Session, TheJoinerStartsUpFromTheHostsAnswersAndComesToItsOptions) {
     records::GameOptions options;
     records::BattleState state;
     effects::MusicState music;
-    game::startUp(*table.machine, options, state, music);
+    table.run(game::startUp(*table.machine, options, state, music));
     EXPECT_EQ(options.backgroundColour, 1.0F);
     EXPECT_TRUE(options.windVaries);
     EXPECT_EQ(options.windSpread, 7.5F);  // 25 was asked again
@@ -144,11 +150,11 @@ TEST(Session, HostAnswersThatDoNotMatchTheStartUpEndTheGame) {
     for (const StartUpFault& fault : cases) {
         Table table(false);
         table.channel.incoming = fault.incoming;
-        ASSERT_TRUE(table.session->greetHost()) << fault.name;
+        ASSERT_TRUE(table.run(table.session->greetHost())) << fault.name;
         records::GameOptions options;
         records::BattleState state;
         effects::MusicState music;
-        game::startUp(*table.machine, options, state, music);
+        table.run(game::startUp(*table.machine, options, state, music));
         EXPECT_FALSE(table.session->checkStartUp(options)) << fault.name;
         EXPECT_NE(table.session->failure().find(fault.reasonPart), std::string::npos)
             << fault.name << ": " << table.session->failure();
@@ -161,12 +167,12 @@ TEST(Session, TheHostSendsItsAnswersWithItsGreetingAfterItsStartUp) {
     Table table(true, 2);
     table.scripted.line("1").line("").line("Y").line("7.5");
     table.channel.incoming = {"hello shellduel 1 join"};
-    ASSERT_TRUE(table.session->awaitJoiner());
+    ASSERT_TRUE(table.run(table.session->awaitJoiner()));
     EXPECT_TRUE(table.channel.sent.empty()) << "the host greets once its start-up is over";
     records::GameOptions options;
     records::BattleState state;
     effects::MusicState music;
-    game::startUp(*table.machine, options, state, music);
+    table.run(game::startUp(*table.machine, options, state, music));
     table.session->sendHostHello("12:00:16", options);
 
     const std::vector<Message> sent = sentMessages(table.channel);
@@ -190,7 +196,7 @@ TEST(Session, TheHostSendsItsAnswersWithItsGreetingAfterItsStartUp) {
 std::unique_ptr<Table> hostAtEntryOf(int shooter) {
     auto table = std::make_unique<Table>(true, 1);
     table->channel.incoming = {"hello shellduel 1 join"};
-    EXPECT_TRUE(table->session->awaitJoiner());
+    EXPECT_TRUE(table->run(table->session->awaitJoiner()));
     table->session->sendHostHello("12:00:16", records::GameOptions{});
     records::BattleState state;
     state.shooter = shooter == 1 ? records::SideId::left : records::SideId::right;
@@ -202,11 +208,11 @@ TEST(Session, TheOpponentsLinesAreTypedAtThePanelAndRecordedButNotSentBack) {
     const std::unique_ptr<Table> table = hostAtEntryOf(2);
     table->channel.incoming = {"line 1 100 0,0", "line 2 200 45,100", "line 3 300 \\xE9\\\\"};
     const std::size_t sentBefore = table->channel.sent.size();
-    EXPECT_EQ(typedLine(*table->machine), "0,0");
+    EXPECT_EQ(typedLine(*table), "0,0");
     table->session->lineEntered("0,0");
-    EXPECT_EQ(typedLine(*table->machine), "45,100");
+    EXPECT_EQ(typedLine(*table), "45,100");
     table->session->lineEntered("45,100");
-    EXPECT_EQ(typedLine(*table->machine), "\xE9\\");
+    EXPECT_EQ(typedLine(*table), "\xE9\\");
     EXPECT_EQ(table->record.lines, (std::vector<std::string>{"0,0", "45,100"}));
     EXPECT_EQ(table->channel.sent.size(), sentBefore);
     EXPECT_FALSE(table->session->failed()) << table->session->failure();
@@ -215,7 +221,7 @@ TEST(Session, TheOpponentsLinesAreTypedAtThePanelAndRecordedButNotSentBack) {
 TEST(Session, OwnLinesAreSentNumberedAndRecorded) {
     auto table = std::make_unique<Table>(true, 1);
     table->channel.incoming = {"hello shellduel 1 join"};
-    ASSERT_TRUE(table->session->awaitJoiner());
+    ASSERT_TRUE(table->run(table->session->awaitJoiner()));
     table->session->sendHostHello("12:00:16", records::GameOptions{});
     records::BattleState state;
     state.shooter = records::SideId::left;
@@ -276,7 +282,7 @@ TEST(Session, APeerThatBreaksTheGameEndsItWithItsReasonAndTheRightGoodbye) {
         table->channel.incoming = fault.incoming;
         table->channel.closedWith = fault.closedWith;
         for (int line = 0; line < 20 && table->machine->running(); ++line) {
-            typedLine(*table->machine);
+            typedLine(*table);
         }
         EXPECT_TRUE(table->session->failed()) << fault.name;
         EXPECT_NE(table->session->failure().find(fault.reasonPart), std::string::npos)
@@ -290,7 +296,7 @@ TEST(Session, APeerThatBreaksTheGameEndsItWithItsReasonAndTheRightGoodbye) {
 TEST(Session, AGreetingOfAnotherVersionIsAnsweredWithTheVersionGoodbye) {
     Table table(true);
     table.channel.incoming = {"hello shellduel 2 join"};
-    EXPECT_FALSE(table.session->awaitJoiner());
+    EXPECT_FALSE(table.run(table.session->awaitJoiner()));
     EXPECT_NE(table.session->failure().find("protocol version 2, this game version 1"), std::string::npos)
         << table.session->failure();
     EXPECT_EQ(lastSent(table.channel), "bye version");
@@ -299,7 +305,7 @@ TEST(Session, AGreetingOfAnotherVersionIsAnsweredWithTheVersionGoodbye) {
 TEST(Session, NothingButAGreetingComesFirst) {
     Table table(true);
     table.channel.incoming = {"line 1 0 45,100", "hello shellduel 1 join"};
-    EXPECT_FALSE(table.session->awaitJoiner());
+    EXPECT_FALSE(table.run(table.session->awaitJoiner()));
     EXPECT_NE(table.session->failure().find("before its greeting"), std::string::npos)
         << table.session->failure();
 }
@@ -314,14 +320,14 @@ TEST(Session, DigestsThatDifferAtATurnEndTheGameThereWhicheverComesFirst) {
         const std::unique_ptr<Table> table = hostAtEntryOf(1);
         if (peerFirst) {
             table->channel.incoming = {same, other};
-            table->session->nextKey();
+            table->run(table->session->nextKey());
             EXPECT_FALSE(table->session->failed()) << table->session->failure();
         }
         table->session->turnEnded(state);
         EXPECT_FALSE(table->session->failed()) << "turn 1 agrees";
         if (!peerFirst) {
             table->channel.incoming = {same, other};
-            table->session->nextKey();
+            table->run(table->session->nextKey());
             EXPECT_FALSE(table->session->failed()) << "turn 2 is not played here yet";
         }
         table->session->turnEnded(state);
@@ -348,12 +354,12 @@ TEST(Session, AnotherBattleOnlyWhenBothSaySoAndTheRecordHoldsTheAnswerThatDecide
     for (const ReplayAnswers& answers : cases) {
         const std::unique_ptr<Table> table = hostAtEntryOf(2);
         table->session->replayAsked();
-        EXPECT_FALSE(table->session->nextKey()) << "each player answers at its own keyboard";
+        EXPECT_FALSE(table->run(table->session->nextKey())) << "each player answers at its own keyboard";
         table->session->lineEntered("Y,Y");  // asked again: not the answer
         table->session->lineEntered(answers.own);
         table->channel.incoming = {"line 1 0 " + answers.theirs};
         const bool wanted = answers.own.empty() || answers.own.front() != 'N';
-        EXPECT_EQ(table->session->anotherBattle(wanted), answers.another)
+        EXPECT_EQ(table->run(table->session->anotherBattle(wanted)), answers.another)
             << answers.own << "/" << answers.theirs;
         EXPECT_EQ(table->session->gameOver(), !answers.another);
         EXPECT_EQ(table->record.lines, std::vector<std::string>{answers.recorded}) << answers.own;
@@ -372,7 +378,7 @@ TEST(Session, AnAnswerFollowedByTheOpponentsGoodbyeStillCounts) {
     table->session->lineEntered("Y");
     table->channel.incoming = {"line 1 0 N", "bye finished"};
     table->channel.closedWith = "the opponent closed the connection";
-    EXPECT_FALSE(table->session->anotherBattle(true));
+    EXPECT_FALSE(table->run(table->session->anotherBattle(true)));
     EXPECT_FALSE(table->session->failed()) << table->session->failure();
     EXPECT_TRUE(table->session->gameOver());
 }

@@ -15,6 +15,7 @@
 #include "gunnery/flight.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/float_bits.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/random.h"
 #include "support/level_ground.h"
@@ -73,7 +74,7 @@ TEST(Aiming, WorkedFlightsAgreeToTheLastBitWithTheDrawnFlight) {
         script += std::string(opponent::entryText(entry).view()) + "\n";
     }
     hosts::headless::HeadlessHost host(script);
-    machine::Machine machine(host);
+    machine::Machine machine;
     machine.screen.setGraphicsMode();
     records::BattleState state;
     int outcomes[4] = {};
@@ -87,8 +88,9 @@ TEST(Aiming, WorkedFlightsAgreeToTheLastBitWithTheDrawnFlight) {
 
         records::Shot worked = state.shot;
         const ShotOutcome expected = opponent::simulateEntry(state, entry, worked);
-        const gunnery::ShotEntry typed = gunnery::enterShot(machine, state);
-        const ShotOutcome drawn = gunnery::flyShell(machine, state, typed.launchAngle, typed.launchSpeed);
+        const gunnery::ShotEntry typed = machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
+        const ShotOutcome drawn = machine::runToEnd(
+            machine, host, gunnery::flyShell(machine, state, typed.launchAngle, typed.launchSpeed));
 
         ASSERT_EQ(drawn, expected) << what;
         expectSameShot(state.shot, worked, what);

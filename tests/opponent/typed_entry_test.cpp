@@ -11,6 +11,7 @@
 #include "gunnery/fire_control.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/float_bits.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/number_text.h"
 
@@ -47,14 +48,14 @@ TEST(TypedEntry, ThePanelMakesTheSameLaunchOfItsText) {
         script += std::string(opponent::entryText(entries.back()).view()) + "\n";
     }
     hosts::headless::HeadlessHost host(script);
-    machine::Machine machine(host);
+    machine::Machine machine;
     machine.screen.setGraphicsMode();
     records::BattleState state;
     records::resetBattle(state);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const records::SideId shooter = i % 2 == 0 ? records::SideId::left : records::SideId::right;
         state.shooter = shooter;
-        const gunnery::ShotEntry typed = gunnery::enterShot(machine, state);
+        const gunnery::ShotEntry typed = machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
         const opponent::Launch launch = opponent::launchOf(entries[i], shooter);
         ASSERT_EQ(machine::bitsOf(typed.launchAngle), machine::bitsOf(launch.launchAngle))
             << opponent::entryText(entries[i]).view();

@@ -8,6 +8,7 @@
 #include "battlefield/terrain.h"
 #include "gunnery/fire_control.h"
 #include "hosts/headless/headless_host.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/random.h"
 #include "opponent/opponents.h"
@@ -30,7 +31,7 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     state.wind = -12.0F;
     // The keyboard has a line of its own, which must be left for later.
     hosts::headless::HeadlessHost host("PLAYER");
-    machine::Machine machine(host);
+    machine::Machine machine;
     machine.bios.writeKeyboardFlags(test_support::kCapsAndNumLock);
     machine.screen.setGraphicsMode();
     Lines lines;
@@ -41,7 +42,7 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     state.shooter = records::SideId::right;
 
     opponent::typeEntry(machine, opponents, state);
-    const gunnery::ShotEntry entry = gunnery::enterShot(machine, state);
+    const gunnery::ShotEntry entry = machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
 
     const opponent::RememberedShot& chosen = opponent::lastShot(opponents.gunners[1]);
     const std::string typed(opponent::entryText(chosen.entry).view());
@@ -58,7 +59,8 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     }
     EXPECT_EQ(row, typed);
     // The keyboard's own line comes next.
-    const machine::Answer answer = machine::inputFields(machine, "", 1, machine::FieldKind::text);
+    const machine::Answer answer =
+        machine::runToEnd(machine, host, machine::inputFields(machine, "", 1, machine::FieldKind::text));
     EXPECT_EQ(answer.text(0), "PLAYER");
     EXPECT_EQ(lines.seen.back(), "PLAYER");
 }

@@ -1,0 +1,35 @@
+// A backend that answers each of the machine's waits at once, in one call.
+#include "machine/host.h"
+
+namespace machine {
+
+bool answerWait(Machine& machine, Host& host) {
+    const Wait wait = machine.waiting();
+    switch (wait.kind) {
+        case Wait::Kind::nothing:
+            return false;
+        case Wait::Kind::key:
+            if (const std::optional<Key> key = host.waitKey(machine.screen)) {
+                machine.offerKey(*key);
+                return true;
+            }
+            break;
+        case Wait::Kind::frame:
+            if (host.animationFrame(machine.screen)) {
+                machine.resume();
+                return true;
+            }
+            break;
+        case Wait::Kind::time:
+            if (host.pause(machine.screen, wait.milliseconds)) {
+                machine.resume();
+                return true;
+            }
+            break;
+    }
+    machine.endProgram();
+    machine.resume();
+    return true;
+}
+
+}  // namespace machine
