@@ -81,12 +81,15 @@ struct Machine {
     struct Suspension {
         Machine& machine;
         Wait wait;
+        // The names are the language's own.
+        // NOLINTBEGIN(readability-identifier-naming)
         bool await_ready() const noexcept { return !machine.running_; }
         void await_suspend(coro::coroutine_handle<> waiting) noexcept {
             machine.suspended_ = waiting;
             machine.wait_ = wait;
         }
         void await_resume() const noexcept {}
+        // NOLINTEND(readability-identifier-naming)
     };
     Suspension animationFrame() { return Suspension{*this, Wait{Wait::Kind::frame, 0}}; }
 

@@ -23,6 +23,9 @@ void freeFrameMemory(void* frame, std::size_t size) noexcept;
 // into a jump that the web build's target cannot make.
 void resumeFrom(coro::coroutine_handle<> coroutine);
 
+// The names of the promises and awaiters are the language's own.
+// NOLINTBEGIN(readability-identifier-naming,readability-convert-member-functions-to-static)
+
 // What every task's promise shares: who awaits it, and how it hands control back.
 struct PromiseBase {
     coro::coroutine_handle<> awaiting;  // the coroutine that awaits this one, if any
@@ -52,7 +55,7 @@ struct PromiseBase {
     static void operator delete(void* frame, std::size_t size) noexcept { freeFrameMemory(frame, size); }
 
     // The game throws nothing; anything thrown is a fault that ends the program.
-    [[noreturn]] static void unhandled_exception() noexcept { std::terminate(); }
+    [[noreturn]] void unhandled_exception() const noexcept { std::terminate(); }
 };
 
 }  // namespace task_detail
@@ -118,6 +121,7 @@ public:
         return !handle_.done();
     }
     T await_resume() { return result(); }
+    // NOLINTEND(readability-identifier-naming,readability-convert-member-functions-to-static)
 
 private:
     void start(coro::coroutine_handle<> awaiter) {
