@@ -23,6 +23,9 @@ endif()
 if(SHELLDUEL_FUZZ)
   # Coverage for libFuzzer in every library; only the fuzzer itself links the fuzzer's main.
   target_compile_options(shellduel_options INTERFACE -fsanitize=fuzzer-no-link)
+  # Clang 14 cannot build a coroutine with the check of indirect calls' function types in this
+  # build ("cannot represent a difference across sections"); the other checks stay.
+  target_compile_options(shellduel_options INTERFACE -fno-sanitize=function)
   # AddressSanitizer cannot see an index past the end of an array inside a record (the heights of
   # the ground); the library's own bounds checks can.
   target_compile_definitions(shellduel_options INTERFACE _GLIBCXX_ASSERTIONS)
