@@ -165,6 +165,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         options.add_flag("--no-aspect", out.noAspect, "Show square pixels instead of the 4:3 monitor shape");
     const CLI::Option* mute =
         options.add_flag("--mute", out.mute, "Start with the sound off (Ctrl+M switches)");
+    // The choices of an option are shown once, as its type name; the checks add no list of their own.
     std::string renderer;
     const CLI::Option* rendererOption =
         options
@@ -172,11 +173,11 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
                         "plain (default): the game scales the picture itself; accelerated: SDL's "
                         "renderer, usually OpenGL")
             ->type_name("plain|accelerated")
-            ->check(CLI::IsMember({"plain", "accelerated"}));
+            ->check(CLI::IsMember({"plain", "accelerated"}).description(""));
     std::string computer;
     options.add_option("--computer", computer, "The computer plays the left side, the right side or both")
         ->type_name("left|right|both")
-        ->check(CLI::IsMember({"left", "right", "both"}));
+        ->check(CLI::IsMember({"left", "right", "both"}).description(""));
     std::string skills;
     const CLI::Option* skill =
         options
@@ -220,7 +221,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     std::string side;
     options.add_option("--side", side, "The host's gun (default left); the opponent plays the other")
         ->type_name("left|right")
-        ->check(CLI::IsMember({"left", "right"}));
+        ->check(CLI::IsMember({"left", "right"}).description(""));
     // For tests: how long a silent opponent is waited for. Hidden from --help, so its value is
     // checked here, where the refusal can name it.
     std::string peerTimeout;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/clock.h"
@@ -157,6 +158,25 @@ TEST(CommandLine, HelpListsEveryOption) {
     // And every key of the window.
     for (const char* key : {"F1 ", "F11", "Alt+Enter", "F12", "Ctrl+M", "Ctrl+Q"}) {
         EXPECT_NE(parsed.out.find(key), std::string::npos) << key;
+    }
+}
+
+TEST(CommandLine, HelpNamesTheChoicesOfAnOptionOnce) {
+    const std::string help = parse({"--help"}).out;
+    for (const auto& [option, choices] :
+         std::vector<std::pair<std::string, std::string>>{{"--renderer", "plain|accelerated"},
+                                                          {"--computer", "left|right|both"},
+                                                          {"--side", "left|right"}}) {
+        const std::size_t at = help.find("  " + option + " ");
+        ASSERT_NE(at, std::string::npos) << option;
+        const std::string line = help.substr(at, help.find('\n', at) - at);
+        std::string shown = option;
+        shown += ' ';
+        shown += choices;
+        EXPECT_NE(line.find(shown), std::string::npos) << line;
+        // Not the list a second time after it, as in "left|right:{left,right}".
+        EXPECT_EQ(line.find(choices + ":"), std::string::npos) << line;
+        EXPECT_EQ(line.find('{'), std::string::npos) << line;
     }
 }
 
