@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool imagemagick evilwm python3
   emscripten chromium python3-websocket
-  dpkg-dev lintian desktop-file-utils appstream man-db file
+  dpkg-dev debhelper devscripts xz-utils lintian desktop-file-utils appstream man-db file
 )
 
 missing=()
