@@ -5,9 +5,11 @@ Usage: measure_page.py PAGE_FOLDER
 
 Serves PAGE_FOLDER on 127.0.0.1 and opens it in headless Chromium (Debian's, through the page
 tests' driver). Prints:
-  - the transfer size of every file of the page, gzipped at levels 6 and 9, and their sum;
+  - the transfer size of every file of the page, gzipped at levels 6 and 9, and as the bundled
+    server sends it (the build's gzipped copy where there is one), and their sums;
   - the time from navigation to the game's first frame on the canvas, over fresh loads;
-  - the flight pace: shell steps shown per second while shells fly;
+  - the flight pace: shell steps shown per second while shells fly, with the page at 1280x800 and
+    at 3840x2160, and the time the page's presenting takes per frame;
   - the CPU that Chromium's processes use while the game waits at a prompt, in % of one core.
 """
 
@@ -21,20 +23,23 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "hosts", "web"))
 from browser import Browser, StaticServer, wait_for  # noqa: E402
 
-PAGE_FILES = ["index.html", "page.js", "speaker-worklet.js", "shellduel.js", "shellduel.wasm"]
+PAGE_FILES = ["index.html", "page.js", "controls.js", "mirror.js", "speaker-worklet.js", "speaker-samples.js",
+              "shellduel.js", "shellduel.wasm", "manifest.webmanifest", "icon-32.png"]
 LOADS = 10
 IDLE_SECONDS = 30.0
 
 
 def transfer_sizes(folder):
-    print("transfer size (bytes): file, plain, gzip -6, gzip -9")
-    totals = [0, 0, 0]
+    print("transfer size (bytes): file, plain, gzip -6, gzip -9, as served")
+    totals = [0, 0, 0, 0]
     for name in PAGE_FILES:
         data = open(os.path.join(folder, name), "rb").read()
-        sizes = [len(data), len(gzip.compress(data, 6)), len(gzip.compress(data, 9))]
+        packed = os.path.join(folder, name + ".gz")
+        served = os.path.getsize(packed) if os.path.exists(packed) else len(data)
+        sizes = [len(data), len(gzip.compress(data, 6)), len(gzip.compress(data, 9)), served]
         totals = [a + b for a, b in zip(totals, sizes)]
-        print("  %-20s %8d %8d %8d" % (name, *sizes))
-    print("  %-20s %8d %8d %8d   (%.0f KB gzipped)" % ("all", *totals, totals[1] / 1024))
+        print("  %-20s %8d %8d %8d %8d" % (name, *sizes))
+    print("  %-20s %8d %8d %8d %8d   (%.0f KB as served)" % ("all", *totals, totals[3] / 1024))
 
 
 def first_frames(browser, server):
@@ -51,22 +56,31 @@ def first_frames(browser, server):
         LOADS, statistics.median(times), min(times), max(times)))
 
 
-def flight_pace(browser, server):
+def flight_pace(browser, server, width, height):
+    browser.page.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                      mobile=False)
     browser.open(server.address + "index.html?time=12:00:09")
     browser.wait_idle()
     for line in ["0", "", "N"]:
         browser.type_line(line)
-    steps, seconds = 0, 0.0
+    steps, seconds, presented, presenting = 0, 0.0, 0, 0.0
     # Shots that stay long in the air without ending the battle.
     for shot in ["80,100", "80,100", "80,100", "80,100"]:
-        before = browser.state()["frames"]
+        before, shown_before = browser.state()["frames"], browser.state()["presenting"]
         started = time.monotonic()
         browser.type_line(shot)
         seconds += time.monotonic() - started
-        steps += browser.state()["frames"] - before
-        if browser.state()["ended"]:
+        after = browser.state()
+        steps += after["frames"] - before
+        presented += after["presenting"]["count"] - shown_before["count"]
+        presenting += after["presenting"]["milliseconds"] - shown_before["milliseconds"]
+        if after["ended"]:
             break
-    print("flight pace: %d frames in %.2f s of flight, %.1f a second" % (steps, seconds, steps / seconds))
+    canvas = browser.evaluate("[document.getElementById('screen').width, document.getElementById('screen').height]")
+    print("flight pace at %dx%d (canvas %dx%d): %d frames in %.2f s of flight, %.1f a second; presenting "
+          "%.2f ms a frame" % (width, height, canvas[0], canvas[1], steps, seconds, steps / seconds,
+                               presenting / max(1, presented)))
+    browser.page.send("Emulation.clearDeviceMetricsOverride")
 
 
 def chromium_cpu_seconds(browser):
@@ -129,7 +143,8 @@ def main():
     browser = Browser()
     try:
         first_frames(browser, server)
-        flight_pace(browser, server)
+        flight_pace(browser, server, 1280, 800)
+        flight_pace(browser, server, 3840, 2160)
         idle_cpu(browser, server)
     finally:
         browser.close()

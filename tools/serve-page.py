@@ -1,20 +1,17 @@
 #!/usr/bin/env python3
-"""Serves the game's web page from a folder on 127.0.0.1 and prints the address to open.
+"""Serves the game's web page from a folder on 127.0.0.1 and prints the address to open; a browser
+that takes gzip gets the gzipped copies the build made.
 
 Usage: serve-page.py FOLDER [PORT]   (PORT 0, the default, takes any free one)
 """
 
 import functools
 import http.server
+import os
 import sys
 
-
-class Handler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                      ".js": "text/javascript"}
-
-    def log_message(self, *args):
-        pass
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from page_server import PageHandler  # noqa: E402
 
 
 def main():
@@ -23,7 +20,7 @@ def main():
         return 2
     port = int(sys.argv[2]) if len(sys.argv) == 3 else 0
     server = http.server.ThreadingHTTPServer(("127.0.0.1", port),
-                                             functools.partial(Handler, directory=sys.argv[1]))
+                                             functools.partial(PageHandler, directory=sys.argv[1]))
     print("Open http://127.0.0.1:%d/ in a browser; Ctrl+C stops serving." % server.server_address[1], flush=True)
     try:
         server.serve_forever()

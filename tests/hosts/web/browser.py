@@ -11,12 +11,16 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 import urllib.request
 
 import websocket
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
+from page_server import PageHandler  # noqa: E402
 
 CHROMIUM = "/usr/bin/chromium"
 
@@ -62,19 +66,11 @@ def run_checks(checks, browser, server, scratch):
     return 1 if failed else 0
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                      ".js": "text/javascript"}
-
-    def log_message(self, *args):
-        pass
-
-
 class StaticServer:
-    """Serves a folder on 127.0.0.1 at a free port, from a thread of its own."""
+    """Serves a folder on 127.0.0.1 at a free port, from a thread of its own, as tools/serve-page.py does."""
 
     def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
+        handler = functools.partial(PageHandler, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()

@@ -4,10 +4,13 @@ to a battle, the choice of game, the typing cursor, paste, help, the warning bef
 running game, and the sound on a plain-http address.
 """
 
+import gzip
 import json
+import os
 import time
+import urllib.request
 
-from browser import Failure, check, wait_for
+from browser import StaticServer, check, wait_for
 
 LOG = "/game.log"
 # An address that is no secure context: plain http under a name the browser maps to 127.0.0.1.
@@ -247,3 +250,65 @@ def plain_http_sound(browser, server):
         browser.state()["sound"]), timeout=10)
     check(sound["ready"] and not sound["failed"] and sound["path"] == "script",
           "the plain-http page's sound: %s" % sound)
+
+
+def served_and_offline(browser, page_folder):
+    """The server sends the gzipped copies to a browser that takes gzip and the files as they are
+    otherwise; the page has its icons and manifest; after a first visit it opens and plays with
+    its server gone."""
+    server = StaticServer(page_folder)
+    try:
+        for name, kind in (("shellduel.wasm", "application/wasm"), ("shellduel.js", "text/javascript"),
+                           ("index.html", "text/html")):
+            plain = open(os.path.join(page_folder, name), "rb").read()
+            for encoding in ("gzip, deflate, br", None):
+                request = urllib.request.Request(server.address + name)
+                if encoding:
+                    request.add_header("Accept-Encoding", encoding)
+                with urllib.request.urlopen(request) as answer:
+                    body, sent = answer.read(), answer.headers.get("Content-Encoding")
+                    check(answer.headers.get("Content-Type", "").startswith(kind),
+                          "%s is sent as %s" % (name, answer.headers.get("Content-Type")))
+                check(sent == ("gzip" if encoding else None), "%s is sent with encoding %s" % (name, sent))
+                check((gzip.decompress(body) if sent else body) == plain, "%s arrives changed" % name)
+                if sent:
+                    check(len(body) < len(plain) / 2, "%s is sent gzipped in %d of its %d bytes" % (
+                        name, len(body), len(plain)))
+        browser.open(server.address + "index.html?time=12:00:09")
+        manifest = browser.page.send("Page.getAppManifest")
+        check(not manifest.get("errors"), "the manifest has errors: %s" % manifest.get("errors"))
+        icons = browser.evaluate("""(async () => {
+            const sizes = [];
+            for (const icon of (await (await fetch('manifest.webmanifest')).json()).icons) {
+                const answer = await fetch(icon.src);
+                if (icon.sizes === 'any') {
+                    sizes.push([icon.sizes, answer.ok && (await answer.text()).includes('<svg') ? 'any' : 'none']);
+                    continue;
+                }
+                const picture = await createImageBitmap(await answer.blob());
+                sizes.push([icon.sizes, picture.width + 'x' + picture.height]);
+            }
+            const favicon = document.querySelector('link[rel=icon]').href;
+            return {sizes, favicon: (await fetch(favicon)).ok};
+        })()""")
+        check(icons["favicon"] and len(icons["sizes"]) >= 2 and all(a == b for a, b in icons["sizes"]),
+              "the page's icons: %s" % icons)
+        check(any(size in ("256x256", "any") for size, _ in icons["sizes"]), "no icon large enough to install the page")
+        wait_for("the page's copy for use offline", lambda: browser.evaluate(
+            "navigator.serviceWorker.controller !== null && caches.open('shellduel-page')"
+            ".then((c) => c.keys()).then((k) => k.length >= 13)"))
+    finally:
+        server.close()
+    # The server is gone: the page opens from its copy and plays (the browser's own cache is left out).
+    browser.page.send("Network.enable")
+    browser.page.send("Network.setCacheDisabled", cacheDisabled=True)
+    try:
+        browser.open(server.address + "index.html?time=12:00:09")
+        browser.wait_idle()
+        for line in ["0", "", "N"]:
+            browser.type_line(line)
+    finally:
+        browser.page.send("Network.setCacheDisabled", cacheDisabled=False)
+        browser.page.send("Network.disable")
+    check(browser.text_dump().split("\n")[0].strip().startswith("ANGLE,SPEED"),
+          "the page without its server did not reach the battle:\n" + browser.text_dump())

@@ -361,6 +361,7 @@ def main():
         ("the choice of game", lambda: controls.choice_of_game(browser, server)),
         ("cursor, paste, help, leaving", lambda: controls.cursor_paste_help(browser, server)),
         ("sound on plain http", lambda: controls.plain_http_sound(browser, server)),
+        ("served gzipped, icons, offline", lambda: controls.served_and_offline(browser, page_folder)),
     ]
     return run_checks(checks, browser, server, scratch)
 

@@ -100,6 +100,11 @@
     }
   });
 
+  // --- a copy of the page for use without the network, where the browser keeps one ---
+  if ('serviceWorker' in navigator && isSecureContext) {
+    navigator.serviceWorker.register('offline.js').catch(() => {});
+  }
+
   // --- the start: the game at once when the address chooses it, otherwise a choice first ---
   function startGame() {
     started = true;

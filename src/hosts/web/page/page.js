@@ -35,9 +35,13 @@ const shellduelPage = (() => {
       canvas.width = width;
       canvas.height = height;
     }
+    const started = performance.now();
     context.imageSmoothingEnabled = false;
     context.drawImage(frame, 0, 0, width, height);
+    presenting.count += 1;
+    presenting.milliseconds += performance.now() - started;
   }
+  const presenting = {count: 0, milliseconds: 0};  // for the page's measurements
 
   function show(rgba, width, height) {
     if (frame.width !== width || frame.height !== height) {
@@ -324,7 +328,7 @@ const shellduelPage = (() => {
   function finish() {
     ended = true;
     waiting = false;
-    cursor.hidden = true;
+    setCursor(0, 0, false, 0);
     soundLine.textContent = 'The game is over.';
     tell('finished');
   }
@@ -347,11 +351,23 @@ const shellduelPage = (() => {
   }
 
   // --- the typing cursor, over the picture where the next character goes ---
+  // It blinks as the adapter's does, on for 8 of its 60 frames a second and off for 8, by a timer
+  // that runs only while it shows: an animation would have the browser draw every frame.
   const cursor = document.getElementById('cursor');
+  const blinkMilliseconds = 133.467;
+  let blinkTimer = 0;
   function setCursor(row, column, shown, colour) {
     cursor.hidden = !shown || ended;
-    if (!shown || frame.width === 0) {
+    if (cursor.hidden) {
+      clearInterval(blinkTimer);
+      blinkTimer = 0;
       return;
+    }
+    if (blinkTimer === 0) {
+      cursor.style.visibility = 'visible';
+      blinkTimer = setInterval(() => {
+        cursor.style.visibility = cursor.style.visibility === 'hidden' ? 'visible' : 'hidden';
+      }, blinkMilliseconds);
     }
     const cell = 8;
     Object.assign(cursor.style, {
@@ -422,7 +438,7 @@ const shellduelPage = (() => {
     ended: () => ended,
     showMessage: (text) => { message.textContent += text + '\n'; },
     // For the page's own checks and measurements.
-    state: () => ({waiting: waiting && keys.length === 0, keys: keys.length, ended, firstFrame, frames, muted,
+    state: () => ({waiting: waiting && keys.length === 0, keys: keys.length, ended, firstFrame, frames, muted, presenting,
                    sound: sound ? {ready: sound.ready, failed: sound.failed, posted: sound.posted,
                                    played: sound.played, path: sound.path} : null}),
     textDump: () => Module.UTF8ToString(Module._shellduelTextDump()),
