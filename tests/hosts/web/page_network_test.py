@@ -214,6 +214,63 @@ def refusals(browser, server):
             wait_for("the page's game to end", lambda: browser.state()["ended"], timeout=5)
 
 
+def first_match(process, pattern, what, timeout=10):
+    ready, _, _ = select.select([process.stdout], [], [], timeout)
+    check(ready, what + " said nothing")
+    line = process.stdout.readline().decode()
+    found = re.search(pattern, line)
+    check(found, "no %s in: %r" % (pattern, line))
+    return found.group(1)
+
+
+def through_a_relay(browser, server, binary, page_folder, folder):
+    """The relay serves the page, whose choice of game offers rooms there and only there; a desktop
+    game opens a room, the page joins it with ?room=CODE, and both play the battle to one log."""
+    relay = subprocess.Popen([os.path.join(os.path.dirname(binary), "shellduel-relay"), "127.0.0.1:0",
+                              "--page", page_folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    opener = None
+    try:
+        port = int(first_match(relay, r"port (\d+)", "the relay"))
+        served = "http://127.0.0.1:%d/" % port
+        browser.open(server.address + "index.html", first_frame=False)
+        time.sleep(0.5)
+        check(browser.evaluate("document.getElementById('choose-friend').hidden"),
+              "a page served without a relay offers rooms")
+        browser.open(served + "index.html", first_frame=False)
+        wait_for("the page served by the relay to offer rooms",
+                 lambda: browser.evaluate("!document.getElementById('choose-friend').hidden"), timeout=10)
+        keys = os.path.join(folder, "opener.keys")
+        with open(keys, "w", encoding="ascii") as out:
+            out.write("".join(line + "\n" for line in HOST_LINES))
+        opener_log = os.path.join(folder, "opener.log")
+        opener = subprocess.Popen([binary, "--headless", "--room", "NEW", "--relay", "ws://127.0.0.1:%d" % port,
+                                   "--keys", keys, "--log", opener_log, "--time", "12:00:05",
+                                   "--peer-timeout", str(SILENCE_MS)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        code = first_match(opener, r"room ([2-9A-Z]{6}) is open", "the desktop game")
+        browser.open(served + "index.html?room=%s&log=%s&peer-timeout=%d" % (code.lower(), LOG, SILENCE_MS))
+        for number, line in enumerate(PAGE_LINES):
+            browser.wait_idle(timeout=30)
+            check(not browser.state()["ended"], "the page's game ended before its line %d: %s" % (
+                number + 1, browser.evaluate("document.getElementById('message').textContent")))
+            browser.type_text(line)
+            browser.key("Enter")
+        wait_for("the page's game to end", lambda: browser.state()["ended"], timeout=30)
+        try:
+            _, errors = opener.communicate(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure("the desktop game did not end")
+        check(opener.returncode == 0, "the desktop game ended with %s: %s" % (opener.returncode, errors))
+        opener_bytes = open(opener_log, "rb").read()
+        check(b'"event":"end"' in opener_bytes, "no battle came to its end")
+        check(browser.read_file(LOG) == opener_bytes, "the page's log and the desktop game's differ")
+    finally:
+        for process in (opener, relay):
+            if process is not None and process.poll() is None:
+                process.kill()
+            if process is not None:
+                process.communicate()
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -230,6 +287,7 @@ def main():
             browser, server, binary, scratch, True, "connection to the opponent was lost")),
         ("a hand-made host sends what no game sends", lambda: hostile_host(browser, server)),
         ("no host, and no hosting on a page", lambda: refusals(browser, server)),
+        ("a room of the relay", lambda: through_a_relay(browser, server, binary, page_folder, scratch)),
     ]
     return run_checks(checks, browser, server, scratch)
 

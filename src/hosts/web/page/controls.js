@@ -126,12 +126,32 @@
     choose({computer: own === 'left' ? 'right' : 'left', skill: byId('choose-skill').value});
   });
 
+  // A room needs no time of day: the one who opens it starts the run.
+  function chooseRoom(code) {
+    location.search = '?' + new URLSearchParams({room: code}).toString();
+  }
+  byId('choose-open-room').addEventListener('click', () => chooseRoom('NEW'));
+  byId('choose-join-room').addEventListener('click', () => {
+    const code = byId('choose-code').value.trim();
+    if (code !== '') {
+      chooseRoom(code);
+    }
+  });
+  // Rooms are there where the page is served by the relay, which answers a plain request for a
+  // room with 426, "upgrade required".
+  function offerRooms() {
+    fetch('room/NEW', {cache: 'no-store'}).then((answer) => {
+      byId('choose-friend').hidden = answer.status !== 426;
+    }).catch(() => {});
+  }
+
   if (page.programArguments === null) {
     return;  // refused: the message says why
   }
   if (location.search === '' || location.search === '?') {
     byId('chooser').hidden = false;
     byId('share').hidden = true;
+    offerRooms();
     byId('choose-two').focus();
   } else {
     startGame();

@@ -389,7 +389,8 @@ const shellduelPage = (() => {
   function timeOfDay(date) {
     return [date.getHours(), date.getMinutes(), date.getSeconds()].map((n) => String(n).padStart(2, '0')).join(':');
   }
-  const battleTime = query.has('time') || query.has('join') || query.has('replay') ? query.get('time') : timeOfDay(new Date());
+  const network = query.has('join') || query.has('room');
+  const battleTime = query.has('time') || network || query.has('replay') ? query.get('time') : timeOfDay(new Date());
   function programArgumentsOf() {
     const list = query.has('replay') ? [] : ['--record=' + recordPath];
     for (const [name, value] of query) {
@@ -402,6 +403,10 @@ const shellduelPage = (() => {
     if (battleTime !== null && !query.has('time')) {
       list.push('--time=' + battleTime);
     }
+    // A room is held by the relay that serves the page, unless the address names another.
+    if (query.has('room') && !query.has('relay')) {
+      list.push('--relay=' + (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host);
+    }
     return list;
   }
 
@@ -409,7 +414,7 @@ const shellduelPage = (() => {
 
   // The address of this battle: its options and its time of day.
   function battleLink() {
-    if (battleTime === null || query.has('join') || query.has('replay')) {
+    if (battleTime === null || network || query.has('replay')) {
       return null;
     }
     const options = new URLSearchParams(query);
@@ -437,6 +442,7 @@ const shellduelPage = (() => {
     muted: () => muted,
     ended: () => ended,
     showMessage: (text) => { message.textContent += text + '\n'; },
+    showNote: (text) => { note.textContent = text; },
     // For the page's own checks and measurements.
     state: () => ({waiting: waiting && keys.length === 0, keys: keys.length, ended, firstFrame, frames, muted, presenting,
                    sound: sound ? {ready: sound.ready, failed: sound.failed, posted: sound.posted,
@@ -451,7 +457,7 @@ var Module = {
   arguments: shellduelPage.programArguments || [],
   print: (text) => {
     console.log(text);
-    shellduelPage.showMessage(text);
+    shellduelPage.showNote(text);
   },
   printErr: (text) => {
     console.error(text);
