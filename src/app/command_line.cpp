@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hosts/files/output_file.h"
+#include "hosts/network/handshake_screen.h"
 #include "machine/clock.h"
 #include "network/address_text.h"
 #include "network/room_code.h"
@@ -222,6 +223,12 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     options.add_option("--side", side, "The host's gun (default left); the opponent plays the other")
         ->type_name("left|right")
         ->check(CLI::IsMember({"left", "right"}).description(""));
+    options
+        .add_option("--allow-origin", out.allowedOrigins,
+                    "A site whose web pages may join this host, besides pages of the host's own name "
+                    "and of the browser's own machine (for example http://example.org:8320); may be "
+                    "given more than once")
+        ->type_name("ORIGIN");
     // For tests: how long a silent opponent is waited for. Hidden from --help, so its value is
     // checked here, where the refusal can name it.
     std::string peerTimeout;
@@ -352,6 +359,15 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         out.network = NetworkRole::join;
         if (!network::parseAddress(joinAt, false, out.address, out.port)) {
             return fault("--join takes the host's name or address, and a port as HOST:PORT: " + joinAt);
+        }
+    }
+    if (!out.allowedOrigins.empty() && out.network != NetworkRole::host) {
+        return fault("--allow-origin lets pages join a host; it goes with --host");
+    }
+    for (const std::string& origin : out.allowedOrigins) {
+        if (!hosts::network::wellFormedOrigin(origin)) {
+            return fault("--allow-origin takes a site as http://NAME[:PORT] or https://NAME[:PORT]: " +
+                         origin);
         }
     }
     if (!side.empty() && out.network != NetworkRole::host) {

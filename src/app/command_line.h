@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/game_record.h"
 
@@ -50,6 +51,7 @@ struct CommandLine {
     std::string authorities;              // the only certificate authorities trusted for wss://, when named
     int hostSide = 1;                     // the host's gun: 1 (left) or 2 (right)
     int peerTimeoutMilliseconds = 15000;  // a peer silent this long is taken for gone
+    std::vector<std::string> allowedOrigins;  // host: other sites whose pages may join
 };
 
 // Parses argv into `out`. Returns the status to exit with at once (0 after --help, 2 after an

@@ -165,6 +165,7 @@ machine::Task<std::unique_ptr<NetworkGame>> NetworkGame::open(machine::Machine& 
                                                               int keyMilliseconds) {
     hosts::network::LinkSettings settings;
     settings.silence = std::chrono::milliseconds(commandLine.peerTimeoutMilliseconds);
+    settings.allowedOrigins = commandLine.allowedOrigins;
     settings.heartbeat = network::formatMessage(network::Heartbeat{});
     settings.taken = network::formatMessage(network::Goodbye{network::Farewell::busy});
     auto parts = std::unique_ptr<Parts>(new Parts{machine, nullptr, nullptr, nullptr, {}, {}, false, 0});

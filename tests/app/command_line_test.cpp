@@ -142,16 +142,21 @@ TEST(CommandLine, WhereToHostOrJoin) {
     EXPECT_FALSE(parse({"--join", "h"}).options.time.has_value());
     EXPECT_EQ(parse({"--host", "--peer-timeout", "1000"}).options.peerTimeoutMilliseconds, 1000);
     EXPECT_EQ(parse({"--host"}).options.peerTimeoutMilliseconds, 15000);
+    const Parsed allowing =
+        parse({"--host", "--allow-origin", "http://example.org:8320", "--allow-origin", "https://[::1]"});
+    EXPECT_EQ(allowing.options.allowedOrigins,
+              (std::vector<std::string>{"http://example.org:8320", "https://[::1]"}));
+    EXPECT_TRUE(parse({"--host"}).options.allowedOrigins.empty());
 }
 
 TEST(CommandLine, HelpListsEveryOption) {
     const Parsed parsed = parse({"--help"});
     EXPECT_EQ(parsed.status, 0);
     for (const char* option :
-         {"--headless", "--keys",     "--time",  "--monochrome", "--screenshot", "--text-dump",
-          "--wav",      "--log",      "--scale", "--fullscreen", "--no-aspect",  "--mute",
-          "--renderer", "--computer", "--skill", "--record",     "--replay",     "--host",
-          "--join",     "--side",     "--help",  "--version"}) {
+         {"--headless", "--keys",     "--time",         "--monochrome", "--screenshot", "--text-dump",
+          "--wav",      "--log",      "--scale",        "--fullscreen", "--no-aspect",  "--mute",
+          "--renderer", "--computer", "--skill",        "--record",     "--replay",     "--host",
+          "--join",     "--side",     "--allow-origin", "--help",       "--version"}) {
         EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(parsed.out.find("--peer-timeout"), std::string::npos) << "an option for tests only";
@@ -239,6 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ComputerBothOverTheNetwork", {"--join", "h", "--computer", "both"}},
         BadCase{"ComputerOnTheJoinersGun", {"--host", "--computer", "right"}},
         BadCase{"PeerTimeoutTooShort", {"--host", "--peer-timeout", "10"}},
+        BadCase{"AllowOriginOfAJoiner", {"--join", "h", "--allow-origin", "http://example.org"}},
+        BadCase{"AllowOriginWithoutScheme", {"--host", "--allow-origin", "example.org"}},
+        BadCase{"AllowOriginWithAPath", {"--host", "--allow-origin", "http://example.org/game"}},
         BadCase{"ScaleInHexadecimal", {"--scale", "0x10"}}, BadCase{"ScaleWithASign", {"--scale", "+4"}},
         BadCase{"ScaleWithAPoint", {"--scale", "4.0"}}, BadCase{"ScaleWithAnExponent", {"--scale", "1e1"}},
         BadCase{"ScaleWithABlank", {"--scale", " 4"}}, BadCase{"SkillWithoutComputer", {"--skill", "2"}},

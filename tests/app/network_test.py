@@ -9,15 +9,17 @@ Each case exits 0 when it passes and 1 with its reasons when it does not.
 import os
 import re
 import select
+import shutil
 import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from websocket_peer import accept, join, listen  # noqa: E402
+from websocket_peer import Peer, accept, join, listen, opening  # noqa: E402
 
 PROGRAM, REPLAYS, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 WORK = tempfile.mkdtemp(prefix="shellduel_network_")
@@ -209,7 +211,6 @@ def case_a_silent_opponent_is_noticed_and_a_thinking_one_is_not():
 
 def case_garbage_from_the_opponent():
     cases = [
-        ("not a WebSocket", None, b"\x16\x03\x01\x02\x00 hello?\r\n\r\n", "not a shellduel WebSocket"),
         ("bytes outside text", "text", "line 1 0 \x07\x1b[2J", "printable"),
         ("binary frame", "binary", b"\x00\x01\x02", "binary"),
         # Refused by the WebSocket itself, unread: its close frame says why.
@@ -226,19 +227,15 @@ def case_garbage_from_the_opponent():
         hosting, port, _ = host("1\n\nN\n" + "45,100\n" * 40, "--time", "12:00:05", "--side", "right",
                                 "--peer-timeout", "5000")
         try:
-            if kind is None:
-                sock = socket.create_connection(("127.0.0.1", port), timeout=5)
-                sock.sendall(payload)
+            peer = greeted_fake_joiner(port)
+            peer.receive_until("line 3 ")
+            if kind in ("text", "long"):
+                peer.send(payload)
+            elif kind == "binary":
+                peer.frame(2, payload)
             else:
-                peer = greeted_fake_joiner(port)
-                peer.receive_until("line 3 ")
-                if kind in ("text", "long"):
-                    peer.send(payload)
-                elif kind == "binary":
-                    peer.frame(2, payload)
-                else:
-                    for number in range(1, 2001):
-                        peer.send(f"line {number} 0 45,100")
+                for number in range(1, 2001):
+                    peer.send(f"line {number} 0 45,100")
         except (OSError, EOFError, TimeoutError):
             pass  # the host may close as soon as it has seen enough
         if kind == "text":
@@ -340,17 +337,205 @@ def case_nobody_at_the_address():
     joining = start("join", "", "--join", f"127.0.0.1:{fake_port}")
     ends_with(joining, FAULT_STATUS, "cannot reach the host", "the joiner")
 
+def watch_until_closed(sock, limit, found):
+    """Waits up to `limit` seconds for the host to close `sock`; `found["closed"]` says after how
+    long, and stays None if it did not."""
+    started = time.monotonic()
+    sock.settimeout(limit)
+    try:
+        while sock.recv(4096):
+            pass
+        found["closed"] = time.monotonic() - started
+    except ConnectionResetError:
+        found["closed"] = time.monotonic() - started
+    except (socket.timeout, OSError):
+        pass
+
+
+def trickle_until_closed(sock, data, pause, found):
+    """Sends `data` a byte at a time, `pause` seconds apart, until the host closes the connection."""
+    started = time.monotonic()
+    for byte in data:
+        try:
+            sock.send(bytes([byte]))
+            if select.select([sock], [], [], pause)[0] and not sock.recv(4096):
+                break
+        except OSError:
+            break
+    else:
+        return
+    found["closed"] = time.monotonic() - started
+
+
+def case_strangers_before_the_friend():
+    """Connections that open no WebSocket take no place: each is let go at the opening's limit of
+    five seconds, the host waits on, and the friend who comes while one is still open plays the
+    game to its end."""
+    hosting, port, _ = host("1\n\nY\n5\nY\nN\n", "--time", "12:00:07", "--computer", "left")
+    half_open, slow = {"closed": None}, {"closed": None}
+    half_open_socket = socket.create_connection(("127.0.0.1", port), timeout=5)
+    slow_socket = socket.create_connection(("127.0.0.1", port), timeout=5)
+    request = (f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n").encode()
+    watchers = [threading.Thread(target=watch_until_closed, args=(half_open_socket, 9.0, half_open)),
+                threading.Thread(target=trickle_until_closed, args=(slow_socket, request, 0.1, slow))]
+    for watcher in watchers:
+        watcher.start()
+    # A port scan: connected and gone at once; then bytes that are no request at all.
+    socket.create_connection(("127.0.0.1", port), timeout=5).close()
+    garbage = socket.create_connection(("127.0.0.1", port), timeout=5)
+    garbage.sendall(b"\x16\x03\x01\x02\x00 hello?\r\n\r\n")
+    garbage_closed = {"closed": None}
+    watch_until_closed(garbage, 3.0, garbage_closed)
+    check(garbage_closed["closed"] is not None, "the host kept a connection that sent no request")
+    garbage.close()
+    # A web browser's plain request is answered, and let go.
+    sock, status, head, _ = opening(port, upgrade=False)
+    check(status == 426 and "websocket" in head.lower(), f"a plain web request was answered {head!r}")
+    sock.close()
+    for watcher in watchers:
+        watcher.join(10.0)
+    for name, found in (("half-open", half_open), ("slow", slow)):
+        closed = found["closed"]
+        check(closed is not None and 4.0 < closed < 7.5, f"the {name} connection was let go after {closed} s")
+    half_open_socket.close()
+    slow_socket.close()
+    check(hosting.poll() is None, "the host stopped waiting for its opponent")
+    # The friend comes while another connection waits half-open.
+    waiting = socket.create_connection(("127.0.0.1", port), timeout=5)
+    joining = start("join", "Y\nY\n", "--join", f"127.0.0.1:{port}", "--computer", "right",
+                    "--log", path("join.log"))
+    host_status, host_errors = finish(hosting)
+    join_status, join_errors = finish(joining)
+    waiting.close()
+    check(host_status == 0 and join_status == 0,
+          f"ended with {host_status}/{join_status}: {host_errors!r} {join_errors!r}")
+    check(read("host.log") == read("join.log"), "the two logs differ")
+    check(read("host.log").count(b'"event":"end"') == 2, "not the two battles the players asked for")
+
+
+def case_only_a_websocket_at_the_games_path_from_an_allowed_page():
+    hosting, port, _ = host("1\n\nN\n", "--time", "12:00:05", "--side", "right", "--peer-timeout", "20000",
+                            "--allow-origin", "http://friend.example:8320")
+    first = greeted_fake_joiner(port)  # a desktop game sends no Origin
+    first.receive_until("line 3 ")
+    # Past the screen, a later opponent is told the game is taken; refused, it is told why.
+    cases = [
+        ("a plain web request", "/", [], False, 426, None),
+        ("another path", "/admin", [], True, 404, None),
+        ("a path below the game's", "//", [], True, 404, None),
+        ("the game's path with a query", "/?x=1", [], True, 101, None),
+        ("a page of another site", "/", ["Origin: http://elsewhere.example"], True, 403, None),
+        ("a site that only begins like a loopback name", "/", ["Origin: http://127.0.0.1.elsewhere.example"],
+         True, 403, None),
+        ("a page from a file", "/", ["Origin: null"], True, 403, None),
+        ("a page served on the browser's machine", "/", ["Origin: http://127.0.0.1:8320"], True, 101,
+         "game.example:7650"),
+        ("a page of the host's own name, any port", "/", ["Origin: http://GAME.example:8320"], True, 101,
+         "game.example:7650"),
+        ("a page of another name", "/", ["Origin: http://other.example:7650"], True, 403, "game.example:7650"),
+        ("a page of an allowed site", "/", ["Origin: http://FRIEND.example:8320"], True, 101, None),
+        ("an allowed site's name at another port", "/", ["Origin: http://friend.example:9000"], True, 403, None),
+    ]
+    for name, target, headers, upgrade, status, named in cases:
+        sock, answered, head, rest = opening(port, target, headers, upgrade, named)
+        if check(answered == status, f"{name}: answered {head.splitlines()[0]!r}, not {status}") and status == 101:
+            later = Peer(sock, client=True)
+            later.pending = rest
+            check(later.receive(5.0) == "bye busy", f"{name}: not told that the game is taken")
+        sock.close()
+    check(hosting.poll() is None, "a refused connection ended the game")
+    first.send("bye left")
+    ends_with(hosting, FAULT_STATUS, "the opponent left the game", "the host")
+
+
+def case_a_close_code_no_websocket_sends_is_refused():
+    # (code, refused): codes beyond those a WebSocket may send are not answered; a private one is.
+    for code, refused in ((5000, True), (65535, True), (1006, True), (4000, False)):
+        hosting, port, _ = host("1\n\nN\n", "--time", "12:00:05", "--side", "right")
+        peer = greeted_fake_joiner(port)
+        peer.receive_until("line 3 ")
+        peer.frame(8, struct.pack("!H", code))
+        try:
+            peer.receive_until("no message ends this", 5.0)
+        except (OSError, EOFError, TimeoutError):
+            pass
+        echoed = peer.close_code == code
+        if refused:
+            check(not echoed, f"close code {code} was answered with itself")
+            ends_with(hosting, FAULT_STATUS, "a code no WebSocket sends", f"the host, closed with {code}")
+        else:
+            check(echoed, f"close code {code} was not answered")
+            ends_with(hosting, FAULT_STATUS, "the opponent closed the connection", f"the host, closed with {code}")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def flood(peer, chunk, seconds, beat=None):
+    """Sends `chunk` over and over for `seconds`, as fast as the host takes it, with `beat` once a
+    second between two chunks; returns the bytes sent."""
+    peer.sock.setblocking(False)
+    sent = 0
+    pending = b""
+    until = time.monotonic() + seconds
+    next_beat = time.monotonic()
+    while time.monotonic() < until:
+        if not pending:
+            pending = chunk
+            if beat and time.monotonic() >= next_beat:
+                pending = beat + chunk
+                next_beat += 1.0
+        if select.select([], [peer.sock], [], 0.05)[1]:
+            try:
+                count = peer.sock.send(pending)
+            except BlockingIOError:
+                continue
+            sent += count
+            pending = pending[count:]
+    peer.sock.setblocking(True)
+    return sent
+
+
+def case_floods_hold_little_of_a_core():
+    """A stream of empty continuation frames, and pings with heartbeats between them: over three
+    seconds of either, the host spends under a tenth of a core."""
+    seconds = 3.0
+    for name in ("empty continuation frames", "pings with heartbeats"):
+        hosting, port, _ = host("1\n\nN\n", "--time", "12:00:05", "--side", "right", "--peer-timeout", "20000")
+        peer = greeted_fake_joiner(port)
+        peer.receive_until("line 3 ")
+        if name.startswith("empty"):
+            peer.frame(1, b"line", fin=False)
+            chunk, beat = peer.encoded(0, b"", fin=False) * 4096, None
+        else:
+            chunk, beat = peer.encoded(9, b"") * 4096, peer.encoded(1, b"beat")
+        before = cpu_seconds(hosting.pid)
+        sent = flood(peer, chunk, seconds, beat)
+        spent = cpu_seconds(hosting.pid) - before
+        check(sent > 100_000, f"{name}: only {sent} bytes could be sent")
+        check(spent < 0.1 * seconds, f"{name}: the host spent {spent:.2f} s of a core in {seconds} s")
+        check(hosting.poll() is None, f"{name}: the host did not wait out the flood")
+        peer.vanish()
+        ends_with(hosting, FAULT_STATUS, "connection to the opponent was lost", f"the host, after {name}")
+
 
 CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
 
 if __name__ == "__main__":
     if CASE not in CASES:
         print(f"unknown case {CASE}; cases: {' '.join(CASES)}")
+        shutil.rmtree(WORK, ignore_errors=True)
         sys.exit(2)
     try:
         CASES[CASE]()
     except Exception as error:  # a broken connection or a timeout fails the case, with its reason
         failures.append(f"{type(error).__name__}: {error}")
+    finally:
+        shutil.rmtree(WORK, ignore_errors=True)
     for failure in failures:
         print("FAILED:", failure)
     sys.exit(1 if failures else 0)

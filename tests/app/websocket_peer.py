@@ -22,7 +22,8 @@ class Peer:
         self.close_code = None  # the code and reason of the game's or relay's close frame, once it came
         self.close_reason = ""
 
-    def frame(self, opcode, payload, fin=True):
+    def encoded(self, opcode, payload, fin=True):
+        """One frame as it goes on the wire."""
         header = bytes([(0x80 if fin else 0) | opcode])
         mask = 0x80 if self.client else 0
         size = len(payload)
@@ -36,7 +37,10 @@ class Peer:
             key = os.urandom(4)
             header += key
             payload = bytes(b ^ key[i % 4] for i, b in enumerate(payload))
-        self.sock.sendall(header + payload)
+        return header + payload
+
+    def frame(self, opcode, payload, fin=True):
+        self.sock.sendall(self.encoded(opcode, payload, fin))
 
     def send(self, text):
         self.frame(1, text.encode("latin-1"))
@@ -131,19 +135,26 @@ def read_headers(sock, timeout=10.0):
     return head.decode("latin-1"), rest
 
 
+def opening(port, target="/", headers=(), upgrade=True, host=None, source="127.0.0.1"):
+    """Sends an opening request from the source address, a WebSocket's unless `upgrade` is false,
+    naming the machine as `host` (127.0.0.1:PORT unless given); returns the socket, the answer's
+    status code and head, and what came after the head."""
+    sock = socket.create_connection(("127.0.0.1", port), timeout=10, source_address=(source, 0))
+    key = base64.b64encode(os.urandom(16)).decode()
+    lines = [f"GET {target} HTTP/1.1", f"Host: {host or f'127.0.0.1:{port}'}"]
+    if upgrade:
+        lines += ["Upgrade: websocket", "Connection: Upgrade", f"Sec-WebSocket-Key: {key}",
+                  "Sec-WebSocket-Version: 13"]
+    lines += list(headers)
+    sock.sendall(("\r\n".join(lines) + "\r\n\r\n").encode())
+    head, rest = read_headers(sock)
+    return sock, int(head.split("\r\n")[0].split(" ")[1]), head, rest
+
+
 def upgrade(port, path="/", origin=None, source="127.0.0.1"):
     """Asks for a WebSocket at the path, from the source address; the answer's head and what
     followed it, and the socket."""
-    sock = socket.create_connection(("127.0.0.1", port), timeout=10, source_address=(source, 0))
-    key = base64.b64encode(os.urandom(16)).decode()
-    extra = f"Origin: {origin}\r\n" if origin else ""
-    sock.sendall(
-        (
-            f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-            f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n{extra}\r\n"
-        ).encode()
-    )
-    head, rest = read_headers(sock)
+    sock, _, head, rest = opening(port, path, [f"Origin: {origin}"] if origin else [], source=source)
     return head, rest, sock
 
 

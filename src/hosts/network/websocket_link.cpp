@@ -10,27 +10,33 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <thread>
+
+#include "hosts/network/peer_stream.h"
 
 namespace hosts::network {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
+namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using ErrorCode = beast::error_code;
-using Socket = websocket::stream<beast::tcp_stream>;
-using SecureSocket = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+using Socket = PeerSocket;
+using SecureSocket = websocket::stream<beast::ssl_stream<PeerStream>>;
 
 namespace {
 
@@ -42,9 +48,15 @@ constexpr std::chrono::seconds kConnectTime{10};
 constexpr std::chrono::milliseconds kLongestTick{250};
 constexpr std::chrono::milliseconds kClosingTime{1500};
 constexpr std::size_t kMostUnsent = 256;
-constexpr std::size_t kMostVisitors = 4;
+// Connections in their opening or being turned away at one time; a newer one lets the oldest go,
+// so that connections which never finish their opening cannot keep a real opponent out.
+constexpr std::size_t kMostVisitors = 8;
 
-std::string lostReason(const ErrorCode& error) {
+// Why the connection ended; `closeCode` is the code of the peer's close frame, if one came.
+std::string lostReason(const ErrorCode& error, std::uint16_t closeCode) {
+    if (error == websocket::error::bad_close_code || !closeCodeAllowed(closeCode)) {
+        return "the opponent closed the connection with a code no WebSocket sends";
+    }
     if (error == websocket::error::closed) {
         return "the opponent closed the connection";
     }
@@ -66,10 +78,22 @@ std::string lostReason(const ErrorCode& error) {
 
 }  // namespace
 
+// A connection in its opening, or past it and being told that the game is taken.
+struct Visitor {
+    explicit Visitor(tcp::socket incoming) : socket(std::move(incoming)) {}
+    Socket socket;
+    beast::flat_buffer buffer;
+    http::request_parser<http::empty_body> parser;
+    http::response<http::string_body> refusal;
+};
+
 struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
-    explicit Impl(const LinkSettings& linkSettings) : settings(linkSettings) {}
+    explicit Impl(const LinkSettings& linkSettings) : settings(linkSettings) {
+        rules.allowedOrigins = settings.allowedOrigins;
+    }
 
     LinkSettings settings;
+    ScreenRules rules;
     // Before the context: a secure socket holds on to it until it goes.
     std::optional<asio::ssl::context> tlsContext;
     asio::io_context io;
@@ -78,9 +102,9 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
     std::optional<tcp::acceptor> acceptor;
     bool everyInterface = false;
     std::uint16_t listenPort = 0;
-    std::optional<Socket> socket;
-    std::optional<SecureSocket> secureSocket;    // instead of `socket`, over TLS
-    std::set<std::shared_ptr<Socket>> visitors;  // later opponents being turned away
+    std::shared_ptr<Socket> socket;                // the opponent's, once one has opened a WebSocket
+    std::optional<SecureSocket> secureSocket;      // instead of `socket`, over TLS
+    std::list<std::shared_ptr<Visitor>> visitors;  // oldest first
     std::shared_ptr<tcp::resolver> resolver;
     asio::steady_timer ticker{io};
     beast::flat_buffer readBuffer;
@@ -140,8 +164,8 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
         if (secureSocket) {
             beast::get_lowest_layer(*secureSocket).close();
         }
-        for (const std::shared_ptr<Socket>& visitor : visitors) {
-            beast::get_lowest_layer(*visitor).close();
+        for (const std::shared_ptr<Visitor>& visitor : visitors) {
+            beast::get_lowest_layer(visitor->socket).close();
         }
         if (resolver) {
             resolver->cancel();
@@ -169,61 +193,103 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
                 self->end("no opponent could connect: " + error.message());
                 return;
             }
-            if (self->socket) {
-                self->turnAway(std::move(incoming));
-            } else {
-                self->greet(std::move(incoming));
-            }
-        });
-    }
-
-    void greet(tcp::socket incoming) {
-        socket.emplace(std::move(incoming));
-        prepare(websocket::stream_base::timeout{kHandshakeTime, websocket::stream_base::none(), false});
-        socket->async_accept([self = shared_from_this()](ErrorCode error) {
-            if (self->ended) {
-                return;
-            }
-            if (error) {
-                self->end("the opponent's connection is not a shellduel WebSocket: " + error.message());
-                return;
-            }
-            self->opened();
             self->acceptNext();
+            self->screen(std::make_shared<Visitor>(std::move(incoming)));
         });
     }
 
-    // A later opponent: told that the game is taken, then let go. A few at a time; more are
-    // let go at once without a word.
-    void turnAway(tcp::socket incoming) {
-        acceptNext();
+    void letGo(const std::shared_ptr<Visitor>& visitor) {
+        beast::get_lowest_layer(visitor->socket).close();
+        visitors.remove(visitor);
+    }
+
+    // Reads the opening request within the handshake's time; only a WebSocket at the game's path,
+    // from a desktop game or a page of an allowed site, goes on. Until its WebSocket is open a
+    // connection holds no place: the first to open one is the opponent.
+    void screen(const std::shared_ptr<Visitor>& visitor) {
         if (visitors.size() >= kMostVisitors) {
-            ErrorCode ignored;
-            incoming.close(ignored);
-            return;
+            letGo(visitors.front());
         }
-        auto other = std::make_shared<Socket>(std::move(incoming));
-        visitors.insert(other);
-        other->set_option(websocket::stream_base::timeout{kCloseAnswerTime, kHandshakeTime, false});
-        other->text(true);
-        auto self = shared_from_this();
-        const auto letGo = [self, other](ErrorCode /*error*/ = {}) {
-            beast::get_lowest_layer(*other).close();
-            self->visitors.erase(other);
-        };
-        other->async_accept([self, other, letGo](ErrorCode error) {
-            if (error || self->ended) {
-                letGo();
+        visitors.push_back(visitor);
+        PeerStream& stream = visitor->socket.next_layer();
+        paceReads(stream);
+        stream.expires_after(kHandshakeTime);
+        visitor->parser.header_limit(kLongestOpening);
+        http::async_read(stream, visitor->buffer, visitor->parser,
+                         [self = shared_from_this(), visitor](ErrorCode error, std::size_t) {
+                             if (self->ended) {
+                                 return;
+                             }
+                             if (error) {
+                                 self->letGo(visitor);
+                                 return;
+                             }
+                             const Screening screening =
+                                 screenOpening(openingOf(visitor->parser.get()), self->rules);
+                             if (screening.accepted) {
+                                 self->openWebSocket(visitor);
+                             } else {
+                                 self->refuse(visitor, screening);
+                             }
+                         });
+    }
+
+    void refuse(const std::shared_ptr<Visitor>& visitor, const Screening& screening) {
+        http::response<http::string_body>& answer = visitor->refusal;
+        answer.result(screening.status);
+        answer.version(11);
+        answer.set(http::field::content_type, "text/plain");
+        answer.set(http::field::connection, "close");
+        if (screening.status == 426) {
+            answer.set(http::field::upgrade, "websocket");
+        }
+        answer.body() = screening.reason + "\n";
+        answer.prepare_payload();
+        http::async_write(
+            visitor->socket.next_layer(), answer,
+            [self = shared_from_this(), visitor](ErrorCode, std::size_t) { self->letGo(visitor); });
+    }
+
+    void openWebSocket(const std::shared_ptr<Visitor>& visitor) {
+        visitor->socket.next_layer().expires_never();
+        visitor->socket.set_option(
+            websocket::stream_base::timeout{kHandshakeTime, websocket::stream_base::none(), false});
+        visitor->socket.async_accept(
+            visitor->parser.get(), [self = shared_from_this(), visitor](ErrorCode error) {
+                if (self->ended) {
+                    return;
+                }
+                if (error) {
+                    self->letGo(visitor);
+                    return;
+                }
+                if (self->socket) {
+                    self->turnAway(visitor);
+                    return;
+                }
+                self->visitors.remove(visitor);
+                // The stream stays in the visitor, which the link now holds as its opponent's.
+                self->socket = std::shared_ptr<Socket>(visitor, &visitor->socket);
+                self->prepare(
+                    websocket::stream_base::timeout{kHandshakeTime, websocket::stream_base::none(), false});
+                self->opened();
+            });
+    }
+
+    // A later opponent: told that the game is taken, then let go.
+    void turnAway(const std::shared_ptr<Visitor>& visitor) {
+        Socket& other = visitor->socket;
+        other.set_option(websocket::stream_base::timeout{kCloseAnswerTime, kHandshakeTime, false});
+        other.text(true);
+        refuseBadCloseCodes(other);
+        other.async_write(asio::buffer(settings.taken), [self = shared_from_this(), visitor](
+                                                            ErrorCode writeError, std::size_t) {
+            if (writeError || self->ended) {
+                self->letGo(visitor);
                 return;
             }
-            other->async_write(asio::buffer(self->settings.taken),
-                               [other, letGo](ErrorCode writeError, std::size_t) {
-                                   if (writeError) {
-                                       letGo();
-                                       return;
-                                   }
-                                   other->async_close(websocket::close_code::try_again_later, letGo);
-                               });
+            visitor->socket.async_close(websocket::close_code::try_again_later,
+                                        [self, visitor](ErrorCode) { self->letGo(visitor); });
         });
     }
 
@@ -248,6 +314,7 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
         }
         tlsContext->set_verify_mode(ssl::verify_peer);
         secureSocket.emplace(io, *tlsContext);
+        paceReads(secureSocket->next_layer().next_layer());
         // The name the relay is asked for, so that one address can serve several names.
         SSL_ctrl(secureSocket->next_layer().native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME,
                  TLSEXT_NAMETYPE_host_name, static_cast<void*>(const_cast<char*>(to.host.c_str())));
@@ -261,7 +328,8 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
                 return;
             }
         } else {
-            socket.emplace(io);
+            socket = std::make_shared<Socket>(io);
+            paceReads(socket->next_layer());
         }
         resolver = std::make_shared<tcp::resolver>(io);
         const std::string name = to.host.find(':') != std::string::npos ? "[" + to.host + "]" : to.host;
@@ -332,6 +400,7 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
             ws.set_option(timeout);
             ws.read_message_max(settings.longestMessage);
             ws.text(true);
+            refuseBadCloseCodes(ws);
         });
     }
 
@@ -357,9 +426,20 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
         });
     }
 
+    // The code of the peer's close frame; none (0) until one comes.
+    std::uint16_t closeCode() {
+        std::uint16_t code = 0;
+        onSocket([&](const auto& ws) { code = ws.reason().code; });
+        return code;
+    }
+
     template <typename WebSocket>
     void take(WebSocket& ws, const ErrorCode& error) {
         if (ended) {
+            return;
+        }
+        if (error && !closeCodeAllowed(ws.reason().code)) {
+            end(lostReason(error, ws.reason().code));
             return;
         }
         if (error == websocket::error::closed && !ws.reason().reason.empty()) {
@@ -368,7 +448,7 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
             return;
         }
         if (error) {
-            end(lostReason(error));
+            end(lostReason(error, ws.reason().code));
             return;
         }
         lastHeard = Clock::now();
@@ -451,7 +531,7 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
                                    return;
                                }
                                if (error) {
-                                   self->end(lostReason(error));
+                                   self->end(lostReason(error, self->closeCode()));
                                    return;
                                }
                                self->sentBytes += bytes;

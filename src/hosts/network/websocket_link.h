@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace hosts::network {
 
@@ -21,6 +22,9 @@ struct LinkSettings {
     std::chrono::milliseconds silence{15000};
     std::size_t longestMessage = 2048;  // bytes; a longer one ends the connection unread
     std::size_t queuedMessages = 64;    // received and not yet taken; more ends the connection
+    // The host's: sites, as scheme://name[:port], whose pages may join besides those of the name
+    // the page reaches this machine by.
+    std::vector<std::string> allowedOrigins;
 };
 
 // Where a joining machine connects: a host, or a relay's room.
@@ -47,7 +51,9 @@ struct Received {
 class WebSocketLink final {
 public:
     // Listens on the address (empty: every interface) and port (0: one the system picks) for one
-    // opponent, who is taken once it connects; later connections are told the game is taken.
+    // opponent: the first connection to open a WebSocket at the game's path, from a desktop game
+    // or an allowed page. Connections that open none hold no place; later opponents are told the
+    // game is taken.
     // None, with the reason in `error`, when the address cannot be listened on (always in a web
     // page, which cannot listen for connections).
     static std::unique_ptr<WebSocketLink> listen(const std::string& address, std::uint16_t port,
