@@ -312,3 +312,23 @@ def served_and_offline(browser, page_folder):
         browser.page.send("Network.disable")
     check(browser.text_dump().split("\n")[0].strip().startswith("ANGLE,SPEED"),
           "the page without its server did not reach the battle:\n" + browser.text_dump())
+
+
+def record_watched(browser, server, native, page_folder, case_lines, replays):
+    """A record of this page's own site, named by ?replay=, plays in the page to the native log; one
+    from elsewhere is refused by name."""
+    browser.open(server.address + "index.html?replay=http://elsewhere.invalid/record.txt", first_frame=False)
+    text = wait_for("the refusal of a record from elsewhere",
+                    lambda: browser.evaluate("document.getElementById('message').textContent"), timeout=10)
+    check(text.startswith("--replay"), "a record from elsewhere is refused as %r" % text)
+    check(browser.state()["frames"] == 0, "a record from elsewhere was played")
+    lines, time_of_day = case_lines(replays, "direct_hit")
+    record = os.path.join(page_folder, "shellduel-check-record.txt")
+    try:
+        native_run = native.run(lines, "--time", time_of_day, "--record", record)
+        browser.open(server.address + "index.html?replay=shellduel-check-record.txt&log=" + LOG)
+        wait_for("the record to play to its end", lambda: browser.state()["ended"], timeout=90)
+    finally:
+        if os.path.exists(record):
+            os.remove(record)
+    check(browser.read_file(LOG) == native_run["log"], "the record played in the page gives another log")

@@ -362,6 +362,8 @@ def main():
         ("cursor, paste, help, leaving", lambda: controls.cursor_paste_help(browser, server)),
         ("sound on plain http", lambda: controls.plain_http_sound(browser, server)),
         ("served gzipped, icons, offline", lambda: controls.served_and_offline(browser, page_folder)),
+        ("a record watched in the page",
+         lambda: controls.record_watched(browser, server, native, page_folder, case_lines, replays)),
     ]
     return run_checks(checks, browser, server, scratch)
 

@@ -106,9 +106,25 @@
   }
 
   // --- the start: the game at once when the address chooses it, otherwise a choice first ---
-  function startGame() {
+  async function startGame() {
     started = true;
     showKeypad(true);
+    if (page.replayAddress !== null) {
+      // The record to watch is in the game's files before it starts.
+      let text = null;
+      try {
+        const answer = await fetch(page.replayAddress);
+        text = answer.ok ? new Uint8Array(await answer.arrayBuffer()) : null;
+      } catch (error) {
+        text = null;
+      }
+      if (text === null) {
+        byId('message').textContent += '--replay: the record ' + page.replayAddress + ' cannot be fetched\n';
+        started = false;
+        return;
+      }
+      Module.preRun = [() => Module.FS.writeFile(page.replayPath, text)];
+    }
     const script = document.createElement('script');
     script.src = 'shellduel.js';
     document.body.append(script);

@@ -391,12 +391,30 @@ const shellduelPage = (() => {
   }
   const network = query.has('join') || query.has('room');
   const battleTime = query.has('time') || network || query.has('replay') ? query.get('time') : timeOfDay(new Date());
+  const replayPath = '/shellduel-replay.txt';
+  let replayAddress = null;
   function programArgumentsOf() {
     const list = query.has('replay') ? [] : ['--record=' + recordPath];
     for (const [name, value] of query) {
       if (ownOptions.includes(name)) {
         message.textContent += '--' + name + ': the page keeps the game record itself (the Game record link).\n';
         return null;
+      }
+      if (name === 'replay' && value !== '') {
+        // A record from this page's own site, fetched before the game starts into its files.
+        let address = null;
+        try {
+          address = new URL(value, location.href);
+        } catch (error) {
+          address = null;
+        }
+        if (address === null || address.origin !== location.origin) {
+          message.textContent += '--replay: a record from this page\'s own site only: ' + value + '\n';
+          return null;
+        }
+        replayAddress = address.href;
+        list.push('--replay=' + replayPath);
+        continue;
       }
       list.push('--' + name + '=' + value);
     }
@@ -437,7 +455,7 @@ const shellduelPage = (() => {
         tell('waiting');
       }
     },
-    programArguments, battleLink, typeCharacter, typeNamedKey, startSound, listeners,
+    programArguments, battleLink, replayAddress, replayPath, typeCharacter, typeNamedKey, startSound, listeners,
     battleTimeNow: () => timeOfDay(new Date()),
     muted: () => muted,
     ended: () => ended,
