@@ -32,7 +32,10 @@ def quit_runs(binary, display, folder, first, count):
             time.sleep(DELAYS[run % len(DELAYS)])
             game.key("ctrl+q")
             status = game.ended(window_test.WM_DELETE_TIMEOUT)
-            check(status == 0 and game.stderr() == "",
+            # The one line the accelerated renderer gives on a display without a graphics card aside,
+            # nothing is said.
+            said = [line for line in game.stderr().splitlines() if "no graphics card draws" not in line]
+            check(status == 0 and said == [],
                   "run %d of %d %s: Ctrl+Q gave status %s: %s" % (run + 1, RUNS, options, status, game.stderr()))
         finally:
             game.kill()

@@ -461,7 +461,7 @@ TEST(Overlay, DrawsTheCursorInItsCellsLowestLinesAndNotesOnTheirBand) {
     overlay.startBlinking(start);
     std::vector<std::uint32_t> frame(320 * 200, kPaper);
     const hosts::sdl::CursorSpot spot{3, 5, kInk};
-    overlay.draw(frame, 320, &spot, start);
+    overlay.draw(frame, 320, &spot, start, 4);
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             const bool cursor = x >= 32 && x < 40 && y >= 22 && y < 24;
@@ -471,19 +471,21 @@ TEST(Overlay, DrawsTheCursorInItsCellsLowestLinesAndNotesOnTheirBand) {
     // Dark half of the blink: nothing drawn.
     std::vector<std::uint32_t> dark(320 * 200, kPaper);
     overlay.draw(dark, 320, &spot,
-                 start + std::chrono::duration_cast<OverlayClock::duration>(kCursorBlinkPhase));
+                 start + std::chrono::duration_cast<OverlayClock::duration>(kCursorBlinkPhase), 4);
     EXPECT_EQ(dark, std::vector<std::uint32_t>(320 * 200, kPaper));
-    // A note stands on a light grey band in row 2, centred, a cell wider than its text each side.
+    // A note stands on a light grey band in the row given, centred, a cell wider than its text each
+    // side.
     overlay.note("SOUND OFF", start);
+    EXPECT_EQ(overlay.noteLineCount(320), 1);
     std::vector<std::uint32_t> noted(320 * 200, kPaper);
-    overlay.draw(noted, 320, nullptr, start);
+    overlay.draw(noted, 320, nullptr, start, 5);
     int left = 320;
     int right = -1;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             const std::uint32_t c = noted[static_cast<std::size_t>(y * 320 + x)];
             if (c != kPaper) {
-                ASSERT_TRUE(y >= 8 && y < 16) << x << "," << y;
+                ASSERT_TRUE(y >= 32 && y < 40) << x << "," << y;
                 ASSERT_TRUE(c == 0xFFAAAAAAU || c == 0xFF000000U);
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -492,6 +494,63 @@ TEST(Overlay, DrawsTheCursorInItsCellsLowestLinesAndNotesOnTheirBand) {
     }
     EXPECT_EQ(right - left + 1, (9 + 2) * 8);
     EXPECT_LE(std::abs(left - (320 - 1 - right)), 8);  // centred to within a cell
+
+    // A note longer than a row takes two, on one band, and shows whole.
+    overlay.note("WINDOW: F11 OR ALT+ENTER FOR FULLSCREEN", start);
+    EXPECT_EQ(overlay.noteLineCount(320), 2);
+    EXPECT_EQ(overlay.noteLineCount(640), 1);
+    std::vector<std::uint32_t> twoLines(320 * 200, kPaper);
+    overlay.draw(twoLines, 320, nullptr, start, 4);
+    for (int y = 0; y < 200; ++y) {
+        const bool banded = twoLines[static_cast<std::size_t>(y * 320 + 160)] != kPaper;
+        EXPECT_EQ(banded, y >= 24 && y < 40) << y;
+    }
+}
+
+TEST(Overlay, ANoteIsBrokenAtSpacesAndKeepsEveryCharacter) {
+    using hosts::sdl::noteLines;
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(noteLines("SOUND OFF (CTRL+M)", 38), Lines{"SOUND OFF (CTRL+M)"});
+    EXPECT_EQ(noteLines("WINDOW: F11 OR ALT+ENTER FOR FULLSCREEN", 38),
+              (Lines{"WINDOW: F11 OR ALT+ENTER FOR", "FULLSCREEN"}));
+    EXPECT_EQ(noteLines("CANNOT SAVE shellduel-20270104-041300-12.png", 38),
+              (Lines{"CANNOT SAVE", "shellduel-20270104-041300-12.png"}));
+    // Exactly a line: one line; a word longer than a line is broken where the line ends.
+    EXPECT_EQ(noteLines(std::string(38, 'X'), 38), Lines{std::string(38, 'X')});
+    EXPECT_EQ(noteLines("SAVED " + std::string(40, 'a'), 38), (Lines{"SAVED", std::string(38, 'a'), "aa"}));
+    EXPECT_EQ(noteLines("", 38), Lines{""});
+}
+
+TEST(Overlay, ANoteStandsWhereTheScreenPrintedNothing) {
+    using hosts::sdl::quietRow;
+    machine::Screen screen;
+    screen.setGraphicsMode();
+    // The battle's panel takes rows 1 to 3: a note goes below it, into the sky.
+    screen.locate(1, 2);
+    screen.printText("ANGLE,SPEED MEN", true);
+    screen.locate(3, 3);
+    screen.printText("45,100", false);
+    EXPECT_EQ(quietRow(screen, 1), 4);
+    EXPECT_EQ(quietRow(screen, 2), 4);
+    // Text further down pushes it below that text.
+    screen.locate(5, 1);
+    screen.printText("LEVEL OF DIFFICULTY", true);
+    EXPECT_EQ(quietRow(screen, 1), 4);
+    EXPECT_EQ(quietRow(screen, 2), 6);
+    // A screen full of text from the top to row 22, as the instructions are: the rows below.
+    screen.setTextWidth(40);
+    screen.clearScreen();
+    for (int row = 1; row <= 22; ++row) {
+        screen.locate(row, 1);
+        screen.printText("INSTRUCTIONS", false);
+    }
+    EXPECT_EQ(quietRow(screen, 2), 23);
+    // No quiet rows at all: the lowest.
+    for (int row = 23; row <= 25; ++row) {
+        screen.locate(row, 1);
+        screen.printText("X", false);
+    }
+    EXPECT_EQ(quietRow(screen, 2), 24);
 }
 
 // A window the player left at some size is kept as the scale nearest it.

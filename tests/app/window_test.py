@@ -349,7 +349,7 @@ def small_disk(largest_file):
 
 class Game:
     def __init__(self, binary, display, folder, *options, audio="dummy", preexec=default_sigint, config=None,
-                 home=None, unset=()):
+                 home=None, unset=(), environment=None):
         self.display = display
         self.stderr_path = os.path.join(folder, "stderr-%d.txt" % time.monotonic_ns())
         env = desktop_environment(display)
@@ -360,6 +360,7 @@ class Game:
         env["HOME"] = home or folder
         for name in unset:
             env.pop(name, None)
+        env.update(environment or {})
         with open(self.stderr_path, "w") as stderr:
             self.process = subprocess.Popen([binary, "--time", FIXED_TIME, *options], cwd=folder, env=env,
                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr,
@@ -530,6 +531,7 @@ def typing_and_battle(binary, display, folder, glyphs):
         # F1 shows the window's keys until the next key, which types nothing.
         game.key("F1")
         wait_for("the keys of the window", lambda: shows("F12             SAVE A PICTURE", BLACK))
+        check(shows("TYPE THE ANGLE, A COMMA, THE SPEED", BLACK), "F1 does not say how to play")
         game.key("7")
         wait_for("the keys of the window to go", lambda: not shows("KEYS OF THE WINDOW", BLACK))
         time.sleep(0.2)
@@ -578,6 +580,15 @@ def typing_and_battle(binary, display, folder, glyphs):
         check(waiting < 2.0, "the game's thread uses %.1f%% of a core while waiting for a key" % waiting)
         sanitized = "ASAN_OPTIONS" in os.environ
         check(sanitized or whole < 2.0, "the game uses %.1f%% of a core while waiting for a key" % whole)
+
+        # A note stands below the panel, which it leaves whole: the headings, the men and the wind.
+        game.key("ctrl+m")
+        note_row, _ = wait_for("the note of Ctrl+M in battle",
+                               lambda: find_text(screen_in_window(game, 320)[1], glyphs, "SOUND ON", BLACK))
+        check(note_row >= 3, "the note stands on row %d, over the panel" % (note_row + 1))
+        panel = sample_screen(game.picture(), box, reference.width)
+        check(all(close_colour(panel[y][x], reference.at(x, y)) for y in range(16) for x in range(reference.width)),
+              "the note covers the panel's numbers")
 
         # Fullscreen needs a window manager that grants it, as every desktop has.
         window_manager, manager_errors = start_window_manager(display)
@@ -642,6 +653,12 @@ def fullscreen_without_window_manager(binary, display, folder, glyphs):
                 wait_for("%s after F11 with %s" % (size, options), lambda: window_size(display, game.window) == size)
                 wait_for("the question in the frame of %s with %s" % (size, options),
                          lambda: find_text(screen_in_frame(game), glyphs, question, LIGHT_GREY) == (0, 0))
+            # The note of the window, longer than a row, shows whole on two rows below the question.
+            first = wait_for("the first row of the note",
+                             lambda: find_text(screen_in_frame(game), glyphs, "WINDOW: F11 OR ALT+ENTER FOR", BLACK))
+            second = find_text(screen_in_frame(game), glyphs, "FULLSCREEN", BLACK)
+            check(first[0] >= 1 and second is not None and second[0] == first[0] + 1,
+                  "the window's note stands at %s and %s" % (first, second))
             send_close_request(display, game.window)
             status = game.ended(WM_DELETE_TIMEOUT)
             check(status == 0, "closing gave status %s: %s" % (status, game.stderr()))
@@ -703,6 +720,19 @@ def interrupt(binary, display, folder, glyphs):
         game.key("ctrl+q")
         status = game.ended(WM_DELETE_TIMEOUT)
         check(status == 0, "Ctrl+Q gave status %s: %s" % (status, game.stderr()))
+        # A virtual display has no graphics card: one line says what that costs.
+        lines = game.stderr().splitlines()
+        check(len(lines) == 1 and "no graphics card draws the accelerated renderer" in lines[0]
+              and "--renderer plain" in lines[0], "the accelerated renderer without a graphics card said: %s" % lines)
+    finally:
+        game.kill()
+    # Unless the player asked for SDL's software renderer.
+    game = Game(binary, display, folder, "--renderer", "accelerated", environment={"SDL_RENDER_DRIVER": "software"})
+    try:
+        wait_for("the first question with SDL's software renderer",
+                 lambda: find_text(screen_in_window(game, 320)[1], glyphs, "A 0=MONOCROME  1=COLOR", LIGHT_GREY))
+        interrupt_game(game)
+        check(game.stderr() == "", "SDL's software renderer, asked for, said: " + game.stderr())
     finally:
         game.kill()
     # Without a sound device the game runs on silently after one warning.
@@ -784,6 +814,43 @@ def huge_window(binary, display, folder, glyphs):
         game.kill()
 
 
+def tiny_window(binary, display, folder, glyphs):
+    """A window made smaller than the picture's smallest size (nothing stops it without a window
+    manager) shows the whole picture letterboxed in it, in both ways of presenting."""
+    question = "A 0=MONOCROME  1=COLOR"
+    for options in ([], ["--renderer", "accelerated"]):
+        game = Game(binary, display, folder, *options)
+        try:
+            wait_for("the first question", lambda: find_text(screen_in_window(game, 320)[1], glyphs, question,
+                                                             LIGHT_GREY))
+            xdotool(display, "windowsize", game.window, "100", "80")
+            wait_for("the tiny window", lambda: window_size(display, game.window) == (100, 80))
+            x, y = window_box(display, game.window)[:2]
+
+            def lit():
+                # The question's 22 characters of 40 across a 100x75 frame: about 55 columns wide,
+                # in the rows of the frame's first text row, under a bar of two rows.
+                picture = game.picture()
+                return {(px, py) for py in range(80) for px in range(100)
+                        if not close_colour(picture.at(x + px, y + py), BLACK)}
+
+            def letterboxed():
+                shown = lit()
+                return shown if shown and all(2 <= py <= 6 for _, py in shown) and \
+                    45 <= max(px for px, _ in shown) <= 60 else None
+
+            try:
+                wait_for("the whole picture in the tiny window %s" % options, letterboxed, timeout=5)
+            except Failure:
+                shown = lit()
+                raise Failure("the tiny window %s shows %d pixels in columns up to %s, rows %s" % (
+                    options, len(shown), max((px for px, _ in shown), default=None),
+                    sorted({py for _, py in shown})))
+            interrupt_game(game)
+        finally:
+            game.kill()
+
+
 def refusal(binary, display, folder, glyphs):
     game = Game(binary, display, folder, "--monochrome")
     try:
@@ -851,6 +918,7 @@ def main():
             refusal(binary, display, folder, glyphs)
             failed_picture(binary, display, folder)
             huge_window(binary, display, folder, glyphs)
+            tiny_window(binary, display, folder, glyphs)
             window_replay(binary, display, folder)
     except Failure as failure:
         print("FAILED: %s" % failure)

@@ -17,7 +17,11 @@ constexpr int kCell = machine::kCellSize;
 // The adapter's cursor is the cell's two lowest lines.
 constexpr int kCursorFirstLine = 6;
 
-constexpr std::array<std::string_view, 8> kKeyHelp{
+constexpr std::array<std::string_view, 12> kKeyHelp{
+    "HOW TO PLAY",
+    "TYPE THE ANGLE, A COMMA, THE SPEED",
+    "AND ENTER, FOR EXAMPLE 45,100",
+    "",
     "KEYS OF THE WINDOW",
     "",
     "F11, ALT+ENTER  FULLSCREEN ON/OFF",
@@ -67,10 +71,57 @@ void drawLine(std::span<std::uint32_t> frame, int width, int row, int column, st
     }
 }
 
+// The rows under the battle's panel, which takes the top three.
+constexpr int kFirstQuietRow = 4;
+
 }  // namespace
 
 std::span<const std::string_view> keyHelpLines() {
     return kKeyHelp;
+}
+
+std::vector<std::string> noteLines(std::string_view text, int room) {
+    std::vector<std::string> lines;
+    const std::size_t width = static_cast<std::size_t>(std::max(1, room));
+    while (text.size() > width) {
+        // The last space that leaves the line no longer than the room; a word longer than a
+        // whole line is broken where the line ends.
+        const std::size_t space = text.substr(0, width + 1).find_last_of(' ');
+        const std::size_t end = space == std::string_view::npos || space == 0 ? width : space;
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(end);
+        text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    }
+    if (!text.empty() || lines.empty()) {
+        lines.emplace_back(text);
+    }
+    return lines;
+}
+
+int quietRow(const machine::Screen& screen, int lines) {
+    const auto blank = [&screen](int row) {
+        for (int column = 1; column <= screen.textColumns(); ++column) {
+            if (screen.characterAt(row, column) != ' ') {
+                return false;
+            }
+        }
+        return true;
+    };
+    const int lowest = machine::kTextRows - lines + 1;
+    for (int row = kFirstQuietRow; row <= lowest; ++row) {
+        int quiet = 0;
+        while (quiet < lines && blank(row + quiet)) {
+            ++quiet;
+        }
+        if (quiet == lines) {
+            return row;
+        }
+    }
+    return std::max(1, lowest);
+}
+
+int Overlay::noteLineCount(int width) const {
+    return static_cast<int>(noteLines(note_, width / kCell - 2).size());
 }
 
 void Overlay::note(std::string text, OverlayClock::time_point now) {
@@ -98,7 +149,7 @@ OverlayClock::time_point Overlay::nextChange(OverlayClock::time_point now, bool 
 }
 
 void Overlay::draw(std::span<std::uint32_t> frame, int width, const CursorSpot* cursor,
-                   OverlayClock::time_point now) {
+                   OverlayClock::time_point now, int noteRow) {
     const int columns = width / kCell;
     if (frame.size() < static_cast<std::size_t>(width * machine::kScreenHeight) || columns < 4) {
         return;
@@ -122,14 +173,20 @@ void Overlay::draw(std::span<std::uint32_t> frame, int width, const CursorSpot* 
         drawLine(frame, width, top + static_cast<int>(kKeyHelp.size()), column, "", band);
     }
     if (!note_.empty() && now < noteUntil_) {
-        // A long note keeps its end, where a file's name is.
-        std::string_view text = note_;
-        const std::size_t room = static_cast<std::size_t>(columns - 2);
-        if (text.size() > room) {
-            text.remove_prefix(text.size() - room);
+        // Every line on one band as wide as the longest, each centred on it.
+        const std::vector<std::string> lines = noteLines(note_, columns - 2);
+        std::size_t longest = 0;
+        for (const std::string& line : lines) {
+            longest = std::max(longest, line.size());
         }
-        const int band = static_cast<int>(text.size());
-        drawLine(frame, width, 2, (columns - band) / 2 + 1, text, band);
+        const int band = std::min(static_cast<int>(longest), columns - 2);
+        const int column = (columns - band) / 2 + 1;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string_view line = lines[i];
+            const std::string centred =
+                std::string((static_cast<std::size_t>(band) - line.size()) / 2, ' ') + std::string(line);
+            drawLine(frame, width, noteRow + static_cast<int>(i), column, centred, band);
+        }
     }
 }
 

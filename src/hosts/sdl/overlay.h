@@ -6,6 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "machine/screen.h"
 
 namespace hosts::sdl {
 
@@ -16,8 +19,18 @@ inline constexpr std::chrono::microseconds kCursorBlinkPhase{133'467};
 // How long a note about a key stays over the picture.
 inline constexpr std::chrono::milliseconds kNoteDuration{2000};
 
-// The lines of the key help, as F1 shows them.
+// The lines of the key help, as F1 shows them: how to play, then the window's keys.
 std::span<const std::string_view> keyHelpLines();
+
+// A note broken into lines that each fit `room` characters, at spaces where it can be, so that all
+// of it shows.
+std::vector<std::string> noteLines(std::string_view text, int room);
+
+// The first text row, counted from 1, of `lines` rows in a row with no character of the screen on
+// them, from the row below the battle's panel down; the lowest rows when there are none. A note there
+// hides nothing the game printed: the panel and the questions stand above it, and on the
+// battlefield those rows are sky.
+int quietRow(const machine::Screen& screen, int lines);
 
 // The cursor's cell and colour on a frame of `width` × 200 pixels.
 struct CursorSpot {
@@ -43,10 +56,13 @@ public:
     // note running out; time_point::max() when nothing will.
     OverlayClock::time_point nextChange(OverlayClock::time_point now, bool cursor) const;
 
+    // The lines the note shown takes on a frame `width` pixels across.
+    int noteLineCount(int width) const;
+
     // Draws everything shown at `now` over the frame, `width` pixels across and 200 down, in the
-    // screen's own 8×8 font; the cursor only where given.
+    // screen's own 8×8 font; the cursor only where given, the note from text row `noteRow` down.
     void draw(std::span<std::uint32_t> frame, int width, const CursorSpot* cursor,
-              OverlayClock::time_point now);
+              OverlayClock::time_point now, int noteRow);
 
 private:
     std::string note_;

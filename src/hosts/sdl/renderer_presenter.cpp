@@ -1,5 +1,9 @@
 // SDL's renderer: a whole-factor copy drawn by the renderer, smoothed into the box.
 #include <algorithm>
+#include <array>
+#include <iostream>
+#include <string>
+#include <string_view>
 
 #include "hosts/sdl/picture_layout.h"
 #include "hosts/sdl/presenter.h"
@@ -7,6 +11,34 @@
 
 namespace hosts::sdl {
 namespace {
+
+// What draws for the renderer when no graphics card does: SDL's own software renderer, or OpenGL
+// drawn by the processor; empty when a graphics card draws.
+std::string drawnWithoutGraphicsCard(const SDL_RendererInfo& info) {
+    const std::string_view name = info.name != nullptr ? info.name : "";
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || name == "software") {
+        return "SDL's software renderer";
+    }
+    if (!name.starts_with("opengl") || SDL_GL_GetCurrentContext() == nullptr) {
+        return {};
+    }
+    constexpr unsigned kRendererName = 0x1F01;  // GL_RENDERER
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* const text = getString != nullptr ? getString(kRendererName) : nullptr;
+    if (text == nullptr) {
+        return {};
+    }
+    const std::string drawer = reinterpret_cast<const char*>(text);
+    constexpr std::array<std::string_view, 4> kProcessorDrawers{"llvmpipe", "softpipe", "Software Rasterizer",
+                                                                "SWR"};
+    for (const std::string_view processor : kProcessorDrawers) {
+        if (drawer.find(processor) != std::string::npos) {
+            return std::string(name) + " on " + drawer;
+        }
+    }
+    return {};
+}
 
 class RendererPresenter final : public Presenter {
 public:
@@ -54,6 +86,12 @@ bool RendererPresenter::open(SDL_Window* window, std::string& error) {
     }
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        const char* const asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        const std::string drawer = drawnWithoutGraphicsCard(info);
+        if (!drawer.empty() && (asked == nullptr || std::string_view(asked) != "software")) {
+            std::cerr << "shellduel: no graphics card draws the accelerated renderer here (" << drawer
+                      << "): it takes several times the memory and processor time of --renderer plain\n";
+        }
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         // The window's own picture is a texture of the renderer too.
         if (info.max_texture_width > 0) {

@@ -154,7 +154,8 @@ void WindowHost::Impl::present(const machine::Screen& screen) {
     const std::span<std::uint32_t> picture(frame.data(),
                                            static_cast<std::size_t>(width) * machine::kScreenHeight);
     const CursorSpot cursor{screen.cursorRow(), screen.cursorColumn(), argbOf(screen.colours()[3])};
-    overlay.draw(picture, width, shown.cursorLit ? &cursor : nullptr, now);
+    overlay.draw(picture, width, shown.cursorLit ? &cursor : nullptr, now,
+                 quietRow(screen, overlay.noteLineCount(width)));
     video->present(picture, width, needsRedraw);
     shownOnce = true;
     shownVersion = screen.version();
