@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev libcli11-dev console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libboost-dev libssl-dev openssl
   clang libclang-rt-14-dev clang-format clang-tidy
-  xvfb xauth xdotool imagemagick evilwm python3
+  xvfb xauth xdotool x11-utils imagemagick evilwm python3
   emscripten chromium python3-websocket
   dpkg-dev debhelper devscripts xz-utils lintian desktop-file-utils appstream man-db file
 )

@@ -851,6 +851,30 @@ def tiny_window(binary, display, folder, glyphs):
             game.kill()
 
 
+def window_icon(binary, display, folder):
+    """The window carries the game's own 48-pixel icon, the menu's, for task bars to show."""
+    game = Game(binary, display, folder)
+    try:
+        # Its values as numbers, not the picture xprop draws of an icon.
+        result = subprocess.run(["xprop", "-id", game.window, "-f", "_NET_WM_ICON", "32c", "=$0+\n", "_NET_WM_ICON"],
+                                env=dict(os.environ, DISPLAY=display), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True, check=False)
+        check(result.returncode == 0 and "=" in result.stdout, "the window has no icon: " + result.stdout.strip())
+        values = [int(v, 0) for v in result.stdout.split("=", 1)[1].replace(",", " ").split()]
+        check(values[:2] == [48, 48] and len(values) == 2 + 48 * 48, "the window's icon is %s" % values[:2])
+        pixels = [v & 0xFFFFFFFF for v in values[2:]]
+        icon = os.path.join(os.path.dirname(binary), "packaging", "icons", "48x48", "apps", "shellduel.png")
+        if os.path.exists(icon):
+            painted = convert_to_picture(["convert", icon, "-depth", "8", "ppm:-"])
+            expected = [0xFF000000 | r << 16 | g << 8 | b for y in range(48) for x in range(48)
+                        for r, g, b in [painted.at(x, y)]]
+            check(pixels == expected, "the window's icon is not the painted one")
+        check(len(set(pixels)) >= 3, "the window's icon is nearly blank")
+        interrupt_game(game)
+    finally:
+        game.kill()
+
+
 def refusal(binary, display, folder, glyphs):
     game = Game(binary, display, folder, "--monochrome")
     try:
@@ -903,7 +927,7 @@ def main():
     if shutil.which("Xvfb") is None:
         print("Xvfb is not installed: skipped")
         return SKIPPED
-    for tool in ("xdotool", "import", "convert", "evilwm"):
+    for tool in ("xdotool", "xprop", "import", "convert", "evilwm"):
         if shutil.which(tool) is None:
             print("%s is missing: run tools/setup.sh" % tool)
             return 1
@@ -919,6 +943,7 @@ def main():
             failed_picture(binary, display, folder)
             huge_window(binary, display, folder, glyphs)
             tiny_window(binary, display, folder, glyphs)
+            window_icon(binary, display, folder)
             window_replay(binary, display, folder)
     except Failure as failure:
         print("FAILED: %s" % failure)

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "hosts/sdl/picture_layout.h"
+#include "hosts/sdl/window_icon.h"
 #include "hosts/sdl/window_manager.h"
 #include "machine/screen.h"
 
@@ -82,6 +83,7 @@ bool Video::openWindow(std::string& error) {
     if (window_ == nullptr) {
         return fail(SDL_GetError());
     }
+    setWindowIcon(window_);
     if (settings_.fullscreen) {
         toggleFullscreen();
     }
