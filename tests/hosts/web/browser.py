@@ -174,7 +174,12 @@ class Browser:
             self.process.kill()
             self.process.wait()
         self.errors.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        # Chromium's helper processes may still write a file or two into the profile as they end.
+        for _ in range(40):
+            shutil.rmtree(self.profile, ignore_errors=True)
+            time.sleep(0.05)
+            if not os.path.exists(self.profile):
+                break
 
     # ---- the page ----
 
