@@ -149,6 +149,43 @@ TEST(CommandLine, WhereToHostOrJoin) {
     EXPECT_TRUE(parse({"--host"}).options.allowedOrigins.empty());
 }
 
+TEST(CommandLine, ARoomOnARelay) {
+    struct RoomCase {
+        std::vector<const char*> arguments;
+        NetworkRole role;
+        std::string room;
+        std::string address;
+        std::uint16_t port;
+        bool secure;
+    };
+    const std::vector<RoomCase> cases = {
+        {{"--room", "NEW", "--relay", "relay.example"}, NetworkRole::host, "NEW", "relay.example", 443, true},
+        {{"--room", "new", "--relay", "wss://relay.example:8443"},
+         NetworkRole::host,
+         "NEW",
+         "relay.example",
+         8443,
+         true},
+        {{"--room", "ab2cde", "--relay", "ws://10.0.0.2"},
+         NetworkRole::join,
+         "AB2CDE",
+         "10.0.0.2",
+         80,
+         false},
+        {{"--relay", "ws://[::1]:7651", "--room", "ZZZZZZ"}, NetworkRole::join, "ZZZZZZ", "::1", 7651, false},
+    };
+    for (const RoomCase& c : cases) {
+        const Parsed parsed = parse(c.arguments);
+        ASSERT_FALSE(parsed.status.has_value()) << c.arguments[1] << ": " << parsed.err;
+        EXPECT_EQ(parsed.options.network, c.role) << c.arguments[1];
+        EXPECT_EQ(parsed.options.room, c.room);
+        EXPECT_EQ(parsed.options.address, c.address);
+        EXPECT_EQ(parsed.options.port, c.port);
+        EXPECT_EQ(parsed.options.relaySecure, c.secure);
+    }
+    EXPECT_EQ(parse({"--room", "NEW", "--relay", "h", "--ca-file", "ca.pem"}).options.authorities, "ca.pem");
+}
+
 TEST(CommandLine, HelpListsEveryOption) {
     const Parsed parsed = parse({"--help"});
     EXPECT_EQ(parsed.status, 0);
@@ -156,7 +193,8 @@ TEST(CommandLine, HelpListsEveryOption) {
          {"--headless", "--keys",     "--time",         "--monochrome", "--screenshot", "--text-dump",
           "--wav",      "--log",      "--scale",        "--fullscreen", "--no-aspect",  "--mute",
           "--renderer", "--computer", "--skill",        "--record",     "--replay",     "--host",
-          "--join",     "--side",     "--allow-origin", "--help",       "--version"}) {
+          "--join",     "--side",     "--allow-origin", "--help",       "--version",    "--room",
+          "--relay",    "--ca-file"}) {
         EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(parsed.out.find("--peer-timeout"), std::string::npos) << "an option for tests only";
@@ -239,6 +277,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"JoinIpv6WithoutBrackets", {"--join", "::1:7000"}},
         BadCase{"JoinUnclosedBracket", {"--join", "[::1:7000"}},
         BadCase{"JoinWithTime", {"--join", "h", "--time", "12:00:00"}},
+        BadCase{"RoomWithoutRelay", {"--room", "NEW"}}, BadCase{"RelayWithoutRoom", {"--relay", "h"}},
+        BadCase{"RoomCodeOfLookAlikes", {"--room", "AB0DE1", "--relay", "h"}},
+        BadCase{"RoomCodeTooShort", {"--room", "ABCDE", "--relay", "h"}},
+        BadCase{"RoomAndHost", {"--room", "NEW", "--relay", "h", "--host"}},
+        BadCase{"RelayPortZero", {"--room", "NEW", "--relay", "h:0"}},
+        BadCase{"CaFileOverPlainWs", {"--room", "NEW", "--relay", "ws://h", "--ca-file", "ca.pem"}},
+        BadCase{"CaFileWithoutRoom", {"--join", "h", "--ca-file", "ca.pem"}},
+        BadCase{"SideOfRoomJoiner", {"--room", "ABCDEF", "--relay", "h", "--side", "left"}},
         BadCase{"HostReplaying", {"--host", "--replay", "r.txt"}},
         BadCase{"HostMonochrome", {"--host", "--monochrome"}},
         BadCase{"ComputerBothOverTheNetwork", {"--join", "h", "--computer", "both"}},

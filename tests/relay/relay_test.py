@@ -312,6 +312,34 @@ def case_an_unused_room_expires():
     check(f"room {code} closed" in log and "nobody joined" in log, f"no line for the expired room: {log!r}")
 
 
+def case_its_command_line():
+    result = subprocess.run([RELAY, "--help"], capture_output=True, timeout=10)
+    text = result.stdout.decode()
+    check(result.returncode == 0, f"--help ended with {result.returncode}")
+    for option in ("--tls-cert", "--tls-key", "--page", "--allow-origin", "--room-expiry", "--max-rooms",
+                   "--max-per-address", "--max-code-misses", "--version", "[ADDRESS:]PORT"):
+        check(option in text, f"--help does not list {option}")
+    empty = path("empty")
+    os.mkdir(empty)
+    certificate = path("cert.pem")
+    with open(certificate, "w", encoding="utf-8") as file:
+        file.write("not a certificate\n")
+    for arguments, status, words in [
+        (["--no-such-option", "7651"], 2, "no-such-option"),
+        ([], 2, "ADDRESS:PORT"),
+        (["127.0.0.1:web"], 2, "where to listen"),
+        (["--tls-cert", certificate, "0"], 2, "go together"),
+        (["--tls-cert", certificate, "--tls-key", certificate, "127.0.0.1:0"], 1, "cannot use the certificate"),
+        (["--page", empty, "127.0.0.1:0"], 1, "no index.html"),
+        (["--room-expiry", "0", "0"], 2, "room-expiry"),
+        (["192.0.2.1:0"], 1, "cannot listen"),
+    ]:
+        result = subprocess.run([RELAY, *arguments], capture_output=True, timeout=10)
+        errors = result.stderr.decode()
+        check(result.returncode == status and words in errors and errors.count("\n") == 1,
+              f"{arguments}: ended with {result.returncode}, saying {errors!r}")
+
+
 CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
 
 if __name__ == "__main__":
