@@ -13,6 +13,14 @@ import time
 GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 
 
+def readable(sock, timeout):
+    """Whether the socket has something to read within the timeout; poll, unlike select, takes
+    any descriptor, also past 1,024 in a process with many connections."""
+    waiting = select.poll()
+    waiting.register(sock, select.POLLIN)
+    return bool(waiting.poll(max(0.0, timeout) * 1000))
+
+
 class Peer:
     def __init__(self, sock, client):
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -50,8 +58,7 @@ class Peer:
             left = deadline - time.monotonic()
             if left <= 0:
                 raise TimeoutError("nothing from the game")
-            ready, _, _ = select.select([self.sock], [], [], left)
-            if ready:
+            if readable(self.sock, left):
                 data = self.sock.recv(65536)
                 if not data:
                     raise EOFError("the game closed the connection")
@@ -124,8 +131,7 @@ def read_headers(sock, timeout=10.0):
     data = b""
     deadline = time.monotonic() + timeout
     while b"\r\n\r\n" not in data:
-        ready, _, _ = select.select([sock], [], [], max(0, deadline - time.monotonic()))
-        if not ready:
+        if not readable(sock, deadline - time.monotonic()):
             raise TimeoutError("no HTTP headers")
         chunk = sock.recv(4096)
         if not chunk:
