@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "network/address_text.h"
+#include "network/room_code.h"
 
 namespace relay {
 
@@ -61,6 +62,11 @@ std::optional<int> parseRelayOptions(int argc, const char* const* argv, RelayOpt
                     "more every 6 s)")
         ->type_name("N")
         ->check(CLI::Range(1, 1000000));
+    options
+        .add_option("--code-signs", out.codeSigns,
+                    "The signs the codes of this relay's rooms begin with, for a load balancer that "
+                    "routes by them (default any)")
+        ->type_name("SIGNS");
     try {
         options.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -80,6 +86,11 @@ std::optional<int> parseRelayOptions(int argc, const char* const* argv, RelayOpt
             listenAt);
     }
     out.roomExpiry = std::chrono::seconds(expirySeconds);
+    out.codeSigns = network::capitals(out.codeSigns);
+    if (out.codeSigns.find_first_not_of(network::kCodeSigns) != std::string::npos) {
+        return fault("--code-signs takes signs of room codes, " + std::string(network::kCodeSigns) + ": " +
+                     out.codeSigns);
+    }
     return std::nullopt;
 }
 

@@ -23,6 +23,7 @@ struct RelayOptions {
     std::vector<std::string> allowedOrigins;  // pages elsewhere that may open rooms, as "https://NAME"
     std::chrono::milliseconds roomExpiry{std::chrono::minutes(10)};  // a room nobody joins closes
     std::size_t mostRooms = 10000;
+    std::string codeSigns;  // the signs this relay's codes begin with; empty: any
     AddressLimits addresses;
 };
 

@@ -93,8 +93,10 @@ struct Core {
           page(std::move(pageFiles)),
           scheme(tls ? "https" : "http"),
           book(relayOptions.addresses),
-          rooms(RoomLimits{relayOptions.mostRooms, relayOptions.roomExpiry}, book,
-                network::formatMessage(network::Heartbeat{}), log) {}
+          rooms(RoomLimits{relayOptions.mostRooms, relayOptions.roomExpiry,
+                           relayOptions.codeSigns.empty() ? std::string(network::kCodeSigns)
+                                                          : relayOptions.codeSigns},
+                book, network::formatMessage(network::Heartbeat{}), log) {}
 
     // Only a page of the relay's own site, or of one the options allow, may open a WebSocket; a
     // program that is no browser sends no Origin.

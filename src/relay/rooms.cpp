@@ -36,6 +36,7 @@ std::string Rooms::freshCode() {
     while (true) {
         const std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32U) | random();
         std::string code = network::roomCode(bits);
+        code[0] = limits_.firstSigns[(bits >> 32U) % limits_.firstSigns.size()];
         if (rooms_.find(code) == rooms_.end()) {
             return code;
         }

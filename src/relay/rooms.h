@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "network/room_code.h"
 #include "relay/address_book.h"
 
 namespace relay {
@@ -39,6 +40,9 @@ public:
 struct RoomLimits {
     std::size_t mostRooms = 10000;
     std::chrono::milliseconds expiry{std::chrono::minutes(10)};  // a room nobody joins closes
+    // The signs the codes of this relay's rooms begin with: relays behind one load balancer take
+    // a share each, so that the balancer finds a room's relay by its code.
+    std::string firstSigns{network::kCodeSigns};
 };
 
 class Rooms {
