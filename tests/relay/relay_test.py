@@ -333,11 +333,21 @@ def case_its_command_line():
         (["--page", empty, "127.0.0.1:0"], 1, "no index.html"),
         (["--room-expiry", "0", "0"], 2, "room-expiry"),
         (["192.0.2.1:0"], 1, "cannot listen"),
+        (["--code-signs", "AB0", "0"], 2, "--code-signs"),
     ]:
         result = subprocess.run([RELAY, *arguments], capture_output=True, timeout=10)
         errors = result.stderr.decode()
         check(result.returncode == status and words in errors and errors.count("\n") == 1,
               f"{arguments}: ended with {result.returncode}, saying {errors!r}")
+    # A relay behind a balancer opens only rooms whose codes begin with its own signs.
+    process, port, _ = relay("--code-signs", "z9")
+    firsts = set()
+    for _ in range(20):
+        opener = join(port, "/room/NEW")
+        firsts.add(opener.receive(5.0)[len("room ")])
+        opener.sock.close()
+    check(firsts == {"Z", "9"}, f"codes of 20 rooms begin with {sorted(firsts)}, not Z and 9")
+    stop(process)
 
 
 CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
