@@ -194,8 +194,8 @@ void RecordWriter::lineEntered(std::string_view line) {
     std::fflush(file_);
 }
 
-RecordedKeys::RecordedKeys(const GameRecord& record, bool paced)
-    : record_(record), paced_(paced), start_(std::chrono::steady_clock::now()) {}
+RecordedKeys::RecordedKeys(const GameRecord& record, const machine::Machine* pacedBy)
+    : record_(record), pacedBy_(pacedBy), start_(pacedBy != nullptr ? pacedBy->playMilliseconds() : 0.0) {}
 
 machine::Task<std::optional<machine::TypedKey>> RecordedKeys::nextKey() {
     if (line_ >= record_.lines.size()) {
@@ -212,14 +212,12 @@ machine::Task<std::optional<machine::TypedKey>> RecordedKeys::nextKey() {
         ++line_;
         character_ = 0;
     }
-    if (paced_) {
+    if (pacedBy_ != nullptr) {
         // The characters run up to the line's Enter at the time it was typed; a long pause of the
         // players is cut to a minute.
         const auto keysAfter = static_cast<long long>(line.text.size() - index);
         const long long due = line.milliseconds - keysAfter * kReplayKeyMilliseconds;
-        const long long now =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
-                .count();
+        const auto now = static_cast<long long>(pacedBy_->playMilliseconds() - start_);
         typed.millisecondsBefore = static_cast<int>(std::clamp(due - now, 0LL, 60'000LL));
     }
     co_return typed;

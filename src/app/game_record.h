@@ -48,15 +48,16 @@ private:
 // Types the lines of a record, each then Enter; paced, at the times they were typed, otherwise at once.
 class RecordedKeys final : public machine::KeySource {
 public:
-    RecordedKeys(const GameRecord& record, bool paced);
+    // Paced by the play time of `pacedBy`, or at once without it.
+    RecordedKeys(const GameRecord& record, const machine::Machine* pacedBy);
     machine::Task<std::optional<machine::TypedKey>> nextKey() override;
 
 private:
     const GameRecord& record_;
-    bool paced_;
+    const machine::Machine* pacedBy_;
     std::size_t line_ = 0;
     std::size_t character_ = 0;  // the line's length stands for its Enter
-    std::chrono::steady_clock::time_point start_;
+    double start_;
 };
 
 }  // namespace app

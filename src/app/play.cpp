@@ -139,7 +139,7 @@ machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& com
     // A replay is shown at the pace it was played in the window, at once headless.
     std::optional<RecordedKeys> recordedKeys;
     if (commandLine.replay) {
-        recordedKeys.emplace(*commandLine.replay, !commandLine.headless);
+        recordedKeys.emplace(*commandLine.replay, commandLine.headless ? nullptr : &machine);
         machine.keySource = &*recordedKeys;
     }
     if (network) {

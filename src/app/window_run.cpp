@@ -10,8 +10,8 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "hosts/sdl/window_host.h"
-#include "machine/host.h"
 #include "machine/machine.h"
+#include "machine/task.h"
 
 namespace app {
 namespace {
@@ -67,11 +67,17 @@ int runWindow(const CommandLine& commandLine) {
     }
     machine::Machine machine({.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
     const SoundLink link(*host, machine.speaker);
-    const PlayResult result = machine::runToEnd(machine, *host, play(machine, commandLine));
+    if (commandLine.replay) {
+        host->showReplay();
+    }
+    machine::Task<PlayResult> game = play(machine, commandLine);
+    game.begin();
+    host->run(machine);
+    const PlayResult result = game.result();
     if (result.ending == Ending::refused || result.ending == Ending::disconnected) {
         // The refusal, or why the game over the network ended, stays in view until a key is
         // pressed or the window is closed.
-        static_cast<void>(host->waitKey(machine.screen));
+        host->holdUntilKey(machine.screen);
     }
     // Only what the player changed in the window is written, and only when something was.
     const SettingsChange change = changedSettings(started, settingsOfWindow(host->currentSettings()));

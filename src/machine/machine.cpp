@@ -28,6 +28,11 @@ void Machine::resume() {
     // A key wait goes on only with a key, or once the program has ended.
     const bool keyAwaited = wait_.kind == Wait::Kind::key && running_ && !offered_;
     if (suspended_ && !keyAwaited) {
+        if (wait_.kind == Wait::Kind::frame) {
+            played_ += kFrameMilliseconds;
+        } else if (wait_.kind == Wait::Kind::time) {
+            played_ += wait_.milliseconds;
+        }
         std::exchange(suspended_, nullptr).resume();
     }
 }

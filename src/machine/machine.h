@@ -58,6 +58,8 @@ struct Wait {
 };
 
 inline constexpr std::size_t kTypeAheadCapacity = 64;
+// The pace of animations: one step a frame, at the adapter's 60 frames a second.
+inline constexpr double kFrameMilliseconds = 1000.0 / 60.0;
 
 struct Machine {
     explicit Machine(const MachineSettings& settings = {});
@@ -103,6 +105,11 @@ struct Machine {
     // without waiting for anything.
     void resume();
 
+    // The time the game has let pass, in milliseconds: a frame for every step of its animations
+    // and every time it waited for, however fast or slow the host showed them. A paced replay
+    // keeps to it, so that it keeps its own pace when the host plays it faster or pauses it.
+    double playMilliseconds() const { return played_; }
+
     void endProgram() { running_ = false; }
     bool running() const { return running_; }
 
@@ -119,6 +126,7 @@ private:
     coro::coroutine_handle<> suspended_;
     Wait wait_;
     std::optional<Key> offered_;
+    double played_ = 0.0;
 };
 
 }  // namespace machine

@@ -1,4 +1,5 @@
-// The window's picture layout, its opening size, its pace, its keys and its screenshot names.
+// The window's picture layout, its opening size, its pace, its keys, its screenshot names and its
+// replay speeds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "hosts/sdl/overlay.h"
 #include "hosts/sdl/pacing.h"
 #include "hosts/sdl/picture_layout.h"
+#include "hosts/sdl/replay_pace.h"
 #include "hosts/sdl/scaler.h"
 #include "hosts/sdl/screenshot.h"
 
@@ -635,6 +637,44 @@ TEST(ShownPicture, TheScreenAsTheWindowShowsItInItsShapeWithoutTheBars) {
     const hosts::sdl::ShownPicture text = hosts::sdl::shownPicture(screen, 960, 720, false);
     EXPECT_EQ(text.width, 960);
     EXPECT_EQ(text.height, 720);
+}
+
+// From ×1, + goes up to ×8 and stays there; - goes down to ×1/2 and stays there. Faster, only
+// every so many animation steps are shown; slower, each is shown for more pictures.
+TEST(ReplayPace, SpeedsFromHalfToEightTimes) {
+    struct Step {
+        bool faster;
+        double speed;
+        int stepsPerPicture;
+        int picturesPerStep;
+        const char* note;
+    };
+    const Step steps[] = {
+        {true, 2.0, 2, 1, "REPLAY X2  SPACE PAUSES  + - SPEED"},
+        {true, 4.0, 4, 1, "REPLAY X4  SPACE PAUSES  + - SPEED"},
+        {true, 8.0, 8, 1, "REPLAY X8  SPACE PAUSES  + - SPEED"},
+        {true, 8.0, 8, 1, "REPLAY X8  SPACE PAUSES  + - SPEED"},
+        {false, 4.0, 4, 1, "REPLAY X4  SPACE PAUSES  + - SPEED"},
+        {false, 2.0, 2, 1, "REPLAY X2  SPACE PAUSES  + - SPEED"},
+        {false, 1.0, 1, 1, "REPLAY X1  SPACE PAUSES  + - SPEED"},
+        {false, 0.5, 1, 2, "REPLAY X1/2  SPACE PAUSES  + - SPEED"},
+        {false, 0.5, 1, 2, "REPLAY X1/2  SPACE PAUSES  + - SPEED"},
+    };
+    hosts::sdl::ReplayPace pace;
+    EXPECT_EQ(pace.speed(), 1.0);
+    for (const Step& step : steps) {
+        if (step.faster) {
+            pace.faster();
+        } else {
+            pace.slower();
+        }
+        EXPECT_EQ(pace.speed(), step.speed) << step.note;
+        EXPECT_EQ(pace.stepsPerPicture(), step.stepsPerPicture) << step.note;
+        EXPECT_EQ(pace.picturesPerStep(), step.picturesPerStep) << step.note;
+        EXPECT_EQ(pace.state(), step.note);
+    }
+    pace.paused = true;
+    EXPECT_EQ(pace.state(), "REPLAY PAUSED  SPACE GOES ON");
 }
 
 }  // namespace

@@ -793,6 +793,55 @@ def window_replay(binary, display, folder):
     check(got == expected, "the window replay's log differs from the headless one")
 
 
+# A record whose first line comes late enough that the replay can be paused before it.
+LATE_RECORD = """shellduel-record 1
+time 12:00:07
+4000 1
+4300 
+4600 N
+4900 90,1
+5500 N
+"""
+
+
+def replay_controls(binary, display, folder):
+    """Space pauses a replay in the window and sets it going again; + makes it faster; it still
+    ends as the headless replay of the same record does."""
+    record = os.path.join(folder, "late.rec")
+    with open(record, "w") as f:
+        f.write(LATE_RECORD)
+    logs = {mode: os.path.join(folder, "controlled-%s.log" % mode) for mode in ("headless", "window")}
+    result = subprocess.run([binary, "--replay", record, "--log", logs["headless"], "--headless"],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=False)
+    check(result.returncode == 0, "the headless replay failed: " + result.stderr)
+    with open(os.path.join(folder, "controlled-stderr.txt"), "w") as stderr:
+        process = subprocess.Popen([binary, "--replay", record, "--log", logs["window"]], cwd=folder,
+                                   env=desktop_environment(display), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=stderr)
+    try:
+        window = find_window(display, process.pid)
+        xdotool(display, "windowfocus", "--sync", window)
+        check(xdotool(display, "key", "space").returncode == 0, "xdotool key failed")
+        # Paused, the replay stays where it is long past the record's own five and a half seconds.
+        time.sleep(7.0)
+        check(process.poll() is None, "the paused replay ended")
+        with open(logs["window"]) as log:
+            check('"event":"turn"' not in log.read(), "the paused replay went on to the first shot")
+        check(xdotool(display, "key", "--delay", "30", "plus", "plus", "plus", "space").returncode == 0,
+              "xdotool key failed")
+        started = time.monotonic()
+        status = process.wait(20)
+        took = time.monotonic() - started
+        check(status == 0, "the replay gave status %d after it went on" % status)
+        check(took < 4.0, "at eight times its speed the rest of the replay took %.2f s" % took)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    with open(logs["headless"]) as headless, open(logs["window"]) as window:
+        check(window.read() == headless.read(), "the controlled replay's log differs from the headless one")
+
+
 def huge_window(binary, display, folder, glyphs):
     """A window resized far past what can be shown is sized back, and the game goes on."""
     game = Game(binary, display, folder)
@@ -945,6 +994,7 @@ def main():
             tiny_window(binary, display, folder, glyphs)
             window_icon(binary, display, folder)
             window_replay(binary, display, folder)
+            replay_controls(binary, display, folder)
     except Failure as failure:
         print("FAILED: %s" % failure)
         return 1

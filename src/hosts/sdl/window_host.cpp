@@ -12,6 +12,7 @@
 #include "hosts/sdl/keyboard_input.h"
 #include "hosts/sdl/overlay.h"
 #include "hosts/sdl/pacing.h"
+#include "hosts/sdl/replay_pace.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/video.h"
 #include "machine/frame.h"
@@ -139,7 +140,12 @@ struct WindowHost::Impl {
         return needsRedraw || !shownOnce || screen.version() != shownVersion ||
                look(screen, now) != shownLook;
     }
+    ReplayPace replay;
+
     void present(const machine::Screen& screen);
+    void idle(const machine::Screen& screen, SteadyClock::duration longest);
+    void animationStep(const machine::Screen& screen);
+    void replayControls();
     void note(std::string text);
     void handle(const SDL_Event& event, const machine::Screen& screen);
     void pollEvents(const machine::Screen& screen);
@@ -278,76 +284,165 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowSettings& settings, std
     return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
 }
 
-std::optional<machine::Key> WindowHost::waitKey(const machine::Screen& screen) {
+// One look at a prompt with nothing typed: a changed picture is shown at once unless one was
+// shown less than a refresh ago; then the wait for events lasts only until it is due. A blinking
+// cursor or a note running out changes the picture on its own. The wait lasts at most `longest`.
+void WindowHost::Impl::idle(const machine::Screen& screen, SteadyClock::duration longest) {
+    const SteadyClock::time_point now = SteadyClock::now();
+    SteadyClock::duration wait = longest;
+    if (changed(screen, now)) {
+        const SteadyClock::duration due = pacing->untilPictureDue(now);
+        if (due == SteadyClock::duration::zero()) {
+            present(screen);
+        } else {
+            wait = std::min(wait, due);
+        }
+    }
+    const OverlayClock::time_point next = overlay.nextChange(now, screen.cursorShown());
+    if (next != OverlayClock::time_point::max()) {
+        wait = std::min(wait, std::max(SteadyClock::duration::zero(), next - now));
+    }
+    const int timeout =
+        std::max(1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout) != 0) {
+        handle(event, screen);
+        pollEvents(screen);
+    }
+}
+
+// One step of an animation: shown at the animation's pace when it changed the picture; with no
+// change, no wait, only a look for a closed window now and then.
+void WindowHost::Impl::animationStep(const machine::Screen& screen) {
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (!changed(screen, now)) {
+        if (now - lastPoll >= kUnchangedPollInterval) {
+            pollEvents(screen);
+        }
+        return;
+    }
+    std::this_thread::sleep_for(pacing->untilAnimationStep(now));
+    present(screen);
+    pollEvents(screen);
+}
+
+// While a replay plays, the keys typed are its controls: Space pauses and resumes it, + and -
+// make it faster and slower. Other keys do nothing.
+void WindowHost::Impl::replayControls() {
+    while (!keyboard.pending.empty()) {
+        const machine::Key key = keyboard.pending.front();
+        keyboard.pending.pop_front();
+        if (key.kind != machine::Key::Kind::character) {
+            continue;
+        }
+        if (key.code == ' ') {
+            replay.paused = !replay.paused;
+        } else if (key.code == '+' || key.code == '=') {
+            replay.faster();
+        } else if (key.code == '-') {
+            replay.slower();
+        } else {
+            continue;
+        }
+        note(replay.state());
+    }
+    // A paused replay keeps saying so.
+    if (replay.paused && !overlay.noteShown(SteadyClock::now())) {
+        note(replay.state());
+    }
+}
+
+void WindowHost::showReplay() {
+    impl_->replay.shown = true;
+    impl_->note(impl_->replay.state());
+}
+
+void WindowHost::run(machine::Machine& machine) {
     Impl& impl = *impl_;
+    const machine::Screen& screen = machine.screen;
+    constexpr auto kLongestNap = std::chrono::milliseconds(10);
+    // The time wait in progress: how much of its time is still to pass, in the game's time.
+    bool timing = false;
+    double timeLeft = 0.0;
+    SteadyClock::time_point lastLook = SteadyClock::now();
+    int framesSkipped = 0;
     for (;;) {
-        if (impl.quit) {
-            return std::nullopt;
+        const machine::Wait wait = machine.waiting();
+        if (wait.kind == machine::Wait::Kind::nothing) {
+            return;
         }
-        if (!impl.keyboard.pending.empty()) {
-            const machine::Key key = impl.keyboard.pending.front();
-            impl.keyboard.pending.pop_front();
-            return key;
+        if (impl.quit || !machine.running()) {
+            machine.endProgram();
+            machine.resume();
+            continue;
         }
-        // A changed picture is shown at once unless one was shown less than a refresh ago; then
-        // the wait for events lasts only until it is due. A blinking cursor or a note running out
-        // changes the picture on its own.
+        // A replay that has run out waits for the keyboard, which plays on from there.
+        if (wait.kind == machine::Wait::Kind::key && impl.replay.shown) {
+            impl.replay = ReplayPace{};
+        }
+        if (impl.replay.shown) {
+            impl.replayControls();
+        }
         const SteadyClock::time_point now = SteadyClock::now();
-        SteadyClock::duration wait = std::chrono::milliseconds(kIdleWakeMilliseconds);
-        if (impl.changed(screen, now)) {
-            const SteadyClock::duration due = impl.pacing->untilPictureDue(now);
-            if (due == SteadyClock::duration::zero()) {
-                impl.present(screen);
-            } else {
-                wait = due;
+        const double looked = std::chrono::duration<double, std::milli>(now - lastLook).count();
+        lastLook = now;
+        switch (wait.kind) {
+            case machine::Wait::Kind::nothing:
+                break;
+            case machine::Wait::Kind::key:
+                if (!impl.keyboard.pending.empty()) {
+                    const machine::Key key = impl.keyboard.pending.front();
+                    impl.keyboard.pending.pop_front();
+                    machine.offerKey(key);
+                } else {
+                    impl.idle(screen, std::chrono::milliseconds(kIdleWakeMilliseconds));
+                }
+                break;
+            case machine::Wait::Kind::frame:
+                if (impl.replay.paused) {
+                    impl.idle(screen, kLongestNap);
+                    break;
+                }
+                // Faster, only every so many steps are shown; slower, each is shown longer.
+                if (++framesSkipped >= impl.replay.stepsPerPicture()) {
+                    framesSkipped = 0;
+                    impl.animationStep(screen);
+                    for (int extra = 1; extra < impl.replay.picturesPerStep(); ++extra) {
+                        impl.idle(screen, impl.pacing->period());
+                    }
+                }
+                if (!impl.quit) {
+                    machine.resume();
+                }
+                break;
+            case machine::Wait::Kind::time: {
+                if (!timing) {
+                    timing = true;
+                    timeLeft = wait.milliseconds;
+                } else if (!impl.replay.paused) {
+                    timeLeft -= looked * impl.replay.speed();
+                }
+                if (timeLeft <= 0.0) {
+                    timing = false;
+                    machine.resume();
+                    break;
+                }
+                // Frames go on being shown while the time passes, so a closed window is seen at once.
+                impl.animationStep(screen);
+                const auto nap = std::chrono::duration<double, std::milli>(timeLeft / impl.replay.speed());
+                std::this_thread::sleep_for(std::min<SteadyClock::duration>(
+                    std::chrono::duration_cast<SteadyClock::duration>(nap), kLongestNap));
+                break;
             }
         }
-        const OverlayClock::time_point next = impl.overlay.nextChange(now, screen.cursorShown());
-        if (next != OverlayClock::time_point::max()) {
-            wait = std::min(wait, std::max(SteadyClock::duration::zero(), next - now));
-        }
-        const int timeout =
-            std::max(1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeout) != 0) {
-            impl.handle(event, screen);
-            impl.pollEvents(screen);
-        }
     }
 }
 
-bool WindowHost::animationFrame(const machine::Screen& screen) {
+void WindowHost::holdUntilKey(const machine::Screen& screen) {
     Impl& impl = *impl_;
-    if (impl.quit) {
-        return false;
-    }
-    const SteadyClock::time_point now = SteadyClock::now();
-    if (!impl.changed(screen, now)) {
-        // Nothing to show: no wait, only a look for a closed window now and then.
-        if (now - impl.lastPoll >= kUnchangedPollInterval) {
-            impl.pollEvents(screen);
-        }
-        return !impl.quit;
-    }
-    std::this_thread::sleep_for(impl.pacing->untilAnimationStep(now));
-    impl.present(screen);
-    impl.pollEvents(screen);
-    return !impl.quit;
-}
-
-bool WindowHost::pause(const machine::Screen& screen, int milliseconds) {
-    // Frames go on being shown while the time passes, so a closed window is seen at once.
-    constexpr auto kLongestNap = std::chrono::milliseconds(10);
-    const SteadyClock::time_point due = SteadyClock::now() + std::chrono::milliseconds(milliseconds);
-    while (true) {
-        const SteadyClock::time_point now = SteadyClock::now();
-        if (now >= due) {
-            return true;
-        }
-        if (!animationFrame(screen)) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::min<SteadyClock::duration>(due - now, kLongestNap));
+    impl.keyboard.pending.clear();
+    while (!impl.quit && impl.keyboard.pending.empty()) {
+        impl.idle(screen, std::chrono::milliseconds(kIdleWakeMilliseconds));
     }
 }
 

@@ -7,17 +7,17 @@
 #include <string>
 
 #include "hosts/sdl/window_settings.h"
-#include "machine/host.h"
+#include "machine/machine.h"
 #include "machine/speaker.h"
 
 namespace hosts::sdl {
 
 // One window with its sound device. Closing the window, Ctrl+Q, or an interrupt from the terminal
-// ends the program: waitKey then returns none and animationFrame false. Alt+Enter and F11 switch
+// ends the program: the game then runs to its end without waiting. Alt+Enter and F11 switch
 // fullscreen, F12 saves a screenshot in the screenshot folder, Ctrl+M switches the sound off and on,
 // each with a short note over the picture; F1 shows these keys. While a line is typed the cursor
 // blinks in its cell. Notes, keys and cursor are drawn over the picture, never into the screen.
-class WindowHost final : public machine::Host, public machine::SoundDevice {
+class WindowHost final : public machine::SoundDevice {
 public:
     // None when no window can be opened, with the reason in `error`. A missing sound device is
     // not an error: one warning goes to standard error and the game runs silently.
@@ -26,9 +26,15 @@ public:
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
 
-    std::optional<machine::Key> waitKey(const machine::Screen& screen) override;
-    bool animationFrame(const machine::Screen& screen) override;
-    bool pause(const machine::Screen& screen, int milliseconds) override;
+    // Runs the game on the machine, from where it waits, until it waits for nothing more, in the
+    // window's one loop: the window's events, its keys handed to the machine when it waits for
+    // one, the time let pass that it waits for, and its screen shown.
+    void run(machine::Machine& machine);
+    // What is run is a replay: while it plays, Space pauses and resumes it and + and - make it
+    // faster or slower (×1/2 to ×8), each told in a note; the keyboard plays on once it has run out.
+    void showReplay();
+    // Keeps the screen in view until a key is pressed or the window is closed.
+    void holdUntilKey(const machine::Screen& screen);
     void makeRoom(machine::SoundQueue& queue) override;
 
     // The sound device plays this queue from now on, until stopSound; the queue must outlive that.
