@@ -2,6 +2,7 @@
 #include "hosts/web/page_host.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -21,15 +22,6 @@ EM_JS(void, page_show, (const std::uint8_t* rgba, int width, int height),
 // The next key the page took: -1 for none, 1 Enter, 2 Backspace, 3 Caps Lock, otherwise
 // 16 + 2 × code point + Shift.
 EM_JS(int, page_take_key, (), { return shellduelPage.takeKey(); });
-
-// Resolves when a key comes or after `milliseconds`.
-EM_ASYNC_JS(void, page_wait_for_key, (int milliseconds), { await shellduelPage.waitForKey(milliseconds); });
-
-// Resolves at the page's next frame.
-EM_ASYNC_JS(void, page_next_frame, (), { await shellduelPage.nextFrame(); });
-
-// Lets the browser run its other work for a moment.
-EM_ASYNC_JS(void, page_yield, (), { await shellduelPage.yieldBriefly(); });
 
 EM_JS(void, page_set_waiting, (int waiting), { shellduelPage.setWaiting(waiting != 0); });
 
@@ -64,9 +56,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* shellduelTextDump() {
 namespace hosts::web {
 namespace {
 
-constexpr int kIdleWaitMilliseconds = 500;        // a prompt with nothing to do looks for keys this often
-constexpr int kSoundWaitMilliseconds = 50;        // and this often while music is waiting for the buffer
-constexpr int kRoomWaitMilliseconds = 10;         // a full speaker queue waits this long between looks
 constexpr double kLongestBusyMilliseconds = 8.0;  // work without showing the page before a yield
 constexpr std::size_t kSoundChunk = 1024;
 
@@ -95,7 +84,6 @@ PageHost::PageHost(bool mute)
       rgba_(frame_.size() * 4),
       samples_(kSoundChunk) {
     page_set_muted(mute ? 1 : 0);
-    lastYield_ = page_now();
 }
 
 PageHost::~PageHost() = default;
@@ -152,68 +140,83 @@ void PageHost::pumpSound() {
     }
 }
 
-std::optional<machine::Key> PageHost::waitKey(const machine::Screen& screen) {
-    for (;;) {
-        pumpSound();
-        for (int code = page_take_key(); code >= 0; code = page_take_key()) {
-            if (const std::optional<machine::Key> key = keyOfPageCode(code)) {
-                return key;
-            }
-        }
-        showIfChanged(screen);
-        const bool soundWaiting = queue_ != nullptr && !wave_.idle(*queue_);
-        page_set_waiting(1);
-        page_wait_for_key(soundWaiting ? kSoundWaitMilliseconds : kIdleWaitMilliseconds);
-        page_set_waiting(0);
-        lastYield_ = page_now();
-    }
+void PageHost::run(machine::Machine& machine, std::function<void()> ended) {
+    machine_ = &machine;
+    ended_ = std::move(ended);
+    emscripten_request_animation_frame_loop(
+        [](double /*time*/, void* host) -> EM_BOOL {
+            return static_cast<PageHost*>(host)->frame() ? EM_TRUE : EM_FALSE;
+        },
+        this);
 }
 
-bool PageHost::animationFrame(const machine::Screen& screen) {
+// One frame of the browser: the game runs from wait to wait until it waits for the next frame, a
+// key that has not come or a time still to pass, or until it has been busy for a while; the
+// browser then has its thread until the next frame.
+bool PageHost::frame() {
+    machine::Machine& machine = *machine_;
+    const machine::Screen& screen = machine.screen;
     pumpSound();
-    if (!shownOnce_ || screen.version() != shownVersion_) {
-        // One step of the animation a frame, as the window shows it.
-        show(screen);
-        page_next_frame();
-        lastYield_ = page_now();
-    } else if (page_now() - lastYield_ > kLongestBusyMilliseconds) {
-        page_yield();
-        lastYield_ = page_now();
-    }
-    return true;
-}
-
-bool PageHost::pause(const machine::Screen& screen, int milliseconds) {
-    showIfChanged(screen);
-    const double due = page_now() + milliseconds;
-    for (;;) {
-        pumpSound();
-        const double left = due - page_now();
-        if (left <= 0.0) {
-            break;
+    const double start = page_now();
+    bool waitingForKey = false;
+    while (page_now() - start < kLongestBusyMilliseconds) {
+        const machine::Wait wait = machine.waiting();
+        if (wait.kind == machine::Wait::Kind::nothing) {
+            page_set_waiting(0);
+            ended_();
+            return false;
         }
-        emscripten_sleep(
-            static_cast<unsigned>(left < kSoundWaitMilliseconds ? left : kSoundWaitMilliseconds));
-    }
-    lastYield_ = page_now();
-    return true;
-}
-
-void PageHost::makeRoom(machine::SoundQueue& queue) {
-    while (queue.full()) {
-        pumpSound();
-        if (!queue.full()) {
-            return;
+        if (!machine.running()) {
+            machine.resume();
+            continue;
         }
-        if (queue_ != &queue || page_sound_room() < 0) {
-            machine::SoundEntry dropped;
-            while (queue.tryPop(dropped)) {
+        if (wait.kind == machine::Wait::Kind::key) {
+            std::optional<machine::Key> key;
+            while (!key) {
+                const int code = page_take_key();
+                if (code < 0) {
+                    break;
+                }
+                key = keyOfPageCode(code);
             }
-            return;
+            if (!key) {
+                waitingForKey = true;
+                break;
+            }
+            machine.offerKey(*key);
+        } else if (wait.kind == machine::Wait::Kind::frame) {
+            // One step of the animation a frame, as the window shows it.
+            if (!shownOnce_ || screen.version() != shownVersion_) {
+                show(screen);
+                break;
+            }
+            machine.resume();
+        } else {
+            if (!timing_) {
+                timing_ = true;
+                timeDue_ = page_now() + wait.milliseconds;
+            }
+            if (page_now() < timeDue_) {
+                break;
+            }
+            timing_ = false;
+            machine.resume();
         }
-        emscripten_sleep(kRoomWaitMilliseconds);
     }
-    lastYield_ = page_now();
+    showIfChanged(screen);
+    page_set_waiting(waitingForKey ? 1 : 0);
+    pumpSound();
+    return true;
+}
+
+// The page cannot wait for the sound to play: what the page's buffer cannot take yet is dropped,
+// the oldest first, as the speaker does with no device.
+void PageHost::makeRoom(machine::SoundQueue& queue) {
+    pumpSound();
+    if (queue.full()) {
+        machine::SoundEntry dropped;
+        queue.tryPop(dropped);
+    }
 }
 
 void PageHost::startSound(machine::SoundQueue& queue) {

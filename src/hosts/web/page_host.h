@@ -3,10 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
-#include "machine/host.h"
+#include "machine/machine.h"
 #include "machine/speaker.h"
 #include "machine/square_wave.h"
 
@@ -15,11 +16,12 @@ namespace hosts::web {
 // The sound's sample rate: the page asks its audio context for the same rate as the window's.
 inline constexpr int kSampleRate = 48000;
 
-// The page the game runs in. Every wait hands the page's only thread back to the browser, so the
-// page stays responsive however long the game waits. The speaker's notes are rendered here, note
-// by note as they are queued, with the same square wave as the window's; the page's audio worklet
-// plays the samples on its own thread, so music already queued plays on while the game is busy.
-class PageHost final : public machine::Host, public machine::SoundDevice {
+// The page the game runs in. The browser's frames step the game, which hands the page's only
+// thread back at every wait, so the page stays responsive however long the game waits. The
+// speaker's notes are rendered here, note by note as they are queued, with the same square wave as the
+// window's; the page's audio worklet plays the samples on its own thread, so music already queued plays on
+// while the game is busy.
+class PageHost final : public machine::SoundDevice {
 public:
     // The page's keys are taken from now on; sound starts muted when `mute`.
     explicit PageHost(bool mute);
@@ -27,10 +29,10 @@ public:
     PageHost(const PageHost&) = delete;
     PageHost& operator=(const PageHost&) = delete;
 
-    std::optional<machine::Key> waitKey(const machine::Screen& screen) override;
-    bool animationFrame(const machine::Screen& screen) override;
-    // The page runs on while the time passes, with the screen shown.
-    bool pause(const machine::Screen& screen, int milliseconds) override;
+    // Runs the game on the machine from where it waits, a step at every frame of the browser,
+    // until it waits for nothing more; then calls `ended`. Returns at once: the browser's frames
+    // go on with it. The machine must outlive that.
+    void run(machine::Machine& machine, std::function<void()> ended);
     void makeRoom(machine::SoundQueue& queue) override;
 
     // The speaker's queue is played from now on, until stopSound; it must outlive that.
@@ -55,7 +57,12 @@ private:
     machine::SoundQueue* queue_ = nullptr;
     machine::SquareWave wave_{kSampleRate};
     std::vector<std::int16_t> samples_;
-    double lastYield_ = 0.0;  // when the page last had its thread, in its milliseconds
+    bool frame();
+
+    machine::Machine* machine_ = nullptr;
+    std::function<void()> ended_;
+    bool timing_ = false;   // a time wait is under way
+    double timeDue_ = 0.0;  // when it is over, in the page's milliseconds
 };
 
 }  // namespace hosts::web

@@ -1,5 +1,5 @@
 // The page's connection to a desktop host: the browser's WebSocket through emscripten. Its events
-// and the heartbeat timer run on the page's thread while the game waits in emscripten_sleep.
+// and the heartbeat timer run on the page's thread between the browser's frames.
 #include "hosts/network/websocket_link.h"
 
 #include <emscripten/emscripten.h>
@@ -17,8 +17,6 @@ namespace hosts::network {
 namespace {
 
 constexpr double kLongestTickMilliseconds = 250.0;
-constexpr double kClosingMilliseconds = 1500.0;
-constexpr int kSleepMilliseconds = 5;  // a wait for a message looks this often
 constexpr std::size_t kMostUnsent = 256;
 constexpr unsigned long long kMostUnsentBytes = 256ULL * 2048ULL;
 constexpr unsigned short kCloseNormal = 1000;
@@ -261,36 +259,25 @@ void WebSocketLink::send(const std::string& text) {
     impl_->queue(text);
 }
 
-Received WebSocketLink::receive(std::chrono::milliseconds wait) {
-    const double until = emscripten_get_now() + static_cast<double>(wait.count());
-    while (impl_->received.empty() && !impl_->endReason) {
-        const double left = until - emscripten_get_now();
-        if (left <= 0.0) {
-            return {};
-        }
-        emscripten_sleep(static_cast<unsigned int>(std::min(left, static_cast<double>(kSleepMilliseconds))));
-    }
+// The page never waits: what has come is taken, and the game looks again at its next frame.
+Received WebSocketLink::receive(std::chrono::milliseconds /*wait*/) {
     if (!impl_->received.empty()) {
         Received incoming{Received::Kind::message, std::move(impl_->received.front())};
         impl_->received.pop_front();
         return incoming;
     }
-    return {Received::Kind::closed, *impl_->endReason};
+    if (impl_->endReason) {
+        return {Received::Kind::closed, *impl_->endReason};
+    }
+    return {};
 }
 
+// The browser sends what it has taken before its closing handshake, and finishes the handshake
+// on its own while the page stays open.
 void WebSocketLink::close() {
     Impl& impl = *impl_;
     impl.stopTicker();
-    if (impl.socket <= 0 || impl.socketClosed) {
-        impl.end("the game is over");
-        return;
-    }
     impl.end("the game is over");
-    // The browser sends what it has taken before its closing handshake; the host answers that.
-    const double until = emscripten_get_now() + kClosingMilliseconds;
-    while (!impl.socketClosed && emscripten_get_now() < until) {
-        emscripten_sleep(kSleepMilliseconds);
-    }
     impl.received.clear();
 }
 
