@@ -125,26 +125,35 @@ std::string pageAddress(const CommandLine& commandLine, const std::string& code)
 
 // The relay's first message, which names the room of the seat it gave; empty, with the reason in
 // `failure`, when it gave none.
-std::string awaitOpening(hosts::network::WebSocketLink& link, std::chrono::milliseconds wait,
-                         const CommandLine& commandLine, std::string& failure) {
-    const hosts::network::Received first = link.receive(wait);
+// The wait goes on frame by frame, with the screen in view, where the link cannot wait itself.
+machine::Task<std::string> awaitOpening(machine::Machine& machine, hosts::network::WebSocketLink& link,
+                                        std::chrono::milliseconds wait, const CommandLine& commandLine,
+                                        std::string& failure) {
+    constexpr std::chrono::milliseconds kPoll{10};
+    const auto until = std::chrono::steady_clock::now() + wait;
+    hosts::network::Received first = link.receive(std::min(wait, kPoll));
+    while (first.kind == hosts::network::Received::Kind::nothing && machine.running() &&
+           std::chrono::steady_clock::now() < until) {
+        co_await machine.animationFrame();
+        first = link.receive(kPoll);
+    }
     switch (first.kind) {
         case hosts::network::Received::Kind::closed:
             failure = first.text;
-            return {};
+            co_return std::string();
         case hosts::network::Received::Kind::nothing:
             failure = "the relay " + relayName(commandLine) + " gave no seat in " +
                       std::to_string(wait.count() / 1000) + " s";
-            return {};
+            co_return std::string();
         case hosts::network::Received::Kind::message:
             break;
     }
     std::string code = network::codeOfOpening(first.text);
     if (code.empty() || (commandLine.room != network::kNewRoom && code != commandLine.room)) {
         failure = relayName(commandLine) + " did not answer as a shellduel relay";
-        return {};
+        co_return std::string();
     }
-    return code;
+    co_return code;
 }
 
 }  // namespace
@@ -179,8 +188,8 @@ machine::Task<std::unique_ptr<NetworkGame>> NetworkGame::open(machine::Machine& 
                                                 commandLine.relaySecure, commandLine.authorities};
         parts->link = hosts::network::WebSocketLink::join(relay, settings);
         showOnScreen(machine, "REACHING THE RELAY " + hostName(commandLine.address));
-        const std::string code =
-            awaitOpening(*parts->link, settings.silence, commandLine, parts->openingFailure);
+        const std::string code = co_await awaitOpening(machine, *parts->link, settings.silence, commandLine,
+                                                       parts->openingFailure);
         if (code.empty()) {
             co_return std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
         }
