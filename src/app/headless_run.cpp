@@ -7,6 +7,7 @@
 
 #include "app/keys_file.h"
 #include "app/play.h"
+#include "app/run_outputs.h"
 #include "app/runs.h"
 #include "app/stop_signals.h"
 #include "hosts/files/output_file.h"
@@ -38,30 +39,19 @@ public:
 // The sound file, written as the sound is rendered.
 class SoundFile final : public hosts::headless::SampleSink {
 public:
-    explicit SoundFile(const std::string& path) : wav_(path, hosts::headless::kRecordingSampleRate) {}
+    explicit SoundFile(hosts::files::OutputFile& file) : wav_(hosts::headless::kRecordingSampleRate, file) {}
     void samples(std::span<const std::int16_t> piece) override { wav_.write(piece); }
-    bool finish() { return wav_.finish(); }
-    // Why the file could not be opened, empty when it was.
-    const std::string& error() const { return wav_.error(); }
+    // The lengths in the header, where the file can be rewound; the file is finished by its owner.
+    void complete() { wav_.complete(); }
 
 private:
     hosts::headless::WavStream wav_;
 };
 
-bool writeText(const std::string& path, const std::string& text) {
-    hosts::files::OutputFile file(path);
+void writeText(hosts::files::OutputFile& file, const std::string& text) {
     if (file.stream() != nullptr) {
         std::fwrite(text.data(), 1, text.size(), file.stream());
     }
-    return file.commit();
-}
-
-// One line on standard error when an output cannot be written; false then.
-bool reported(bool written, const std::string& what, const std::string& path) {
-    if (!written) {
-        std::cerr << "shellduel: cannot write the " << what << " " << path << '\n';
-    }
-    return written;
 }
 
 }  // namespace
@@ -85,38 +75,37 @@ int runHeadless(const CommandLine& commandLine) {
     } else {
         host.emplace(std::string_view());
     }
+    // Every output is opened before the game starts: one that cannot be written is told at once,
+    // and no other has replaced an old file.
+    RunOutputs outputs;
+    if (!openOutputs(commandLine, outputs)) {
+        return 1;
+    }
     machine::Machine machine({.monochromeAdapter = commandLine.monochrome, .fixedTime = commandLine.time});
     // Only a run that writes the sound renders it, straight into the file; otherwise the speaker
     // drops its oldest note when the queue is full. Either way a long run needs no more memory
     // than a short one.
     std::optional<SoundFile> soundFile;
-    if (!commandLine.wavFile.empty()) {
-        soundFile.emplace(commandLine.wavFile);
-        // Written as the game goes: one that cannot be opened is told before the game starts.
-        if (!soundFile->error().empty()) {
-            std::cerr << "shellduel: cannot write the sound " << commandLine.wavFile << ": "
-                      << soundFile->error() << '\n';
-            return 1;
-        }
+    if (outputs.sound) {
+        soundFile.emplace(*outputs.sound);
         host->sendSoundTo(&*soundFile);
         machine.speaker.setDevice(&*host);
     }
-    const PlayResult result = machine::runToEnd(machine, *host, play(machine, commandLine));
+    const PlayResult result = machine::runToEnd(machine, *host, play(machine, commandLine, outputs));
 
     bool written = true;
-    if (!commandLine.screenshotFile.empty()) {
-        written = reported(hosts::files::writePng(commandLine.screenshotFile, machine.screen), "screenshot",
-                           commandLine.screenshotFile) &&
-                  written;
+    if (outputs.picture) {
+        hosts::files::encodePng(*outputs.picture, machine.screen);
+        written = finished(outputs.picture, "screenshot") && written;
     }
-    if (!commandLine.textDumpFile.empty()) {
-        written = reported(writeText(commandLine.textDumpFile, hosts::files::textDump(machine.screen)),
-                           "text dump", commandLine.textDumpFile) &&
-                  written;
+    if (outputs.text) {
+        writeText(*outputs.text, hosts::files::textDump(machine.screen));
+        written = finished(outputs.text, "text dump") && written;
     }
     if (soundFile) {
         host->recording(machine.speaker.entries());
-        written = reported(soundFile->finish(), "sound", commandLine.wavFile) && written;
+        soundFile->complete();
+        written = finished(outputs.sound, "sound") && written;
     }
     bool keysRead = true;
     if (keysFile && !keysFile->error().empty()) {

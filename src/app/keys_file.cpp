@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/standard_streams.h"
 #include "app/stop_signals.h"
 
 namespace app {
@@ -20,6 +21,11 @@ constexpr int kStopCheckMilliseconds = 100;
 
 KeysFile::KeysFile(const std::string& path) {
     if (path == "-") {
+        // A standard input closed at the start reads as /dev/null from then on; it has no keys.
+        if (standardInputWasClosed()) {
+            error_ = std::strerror(EBADF);
+            return;
+        }
         descriptor_ = STDIN_FILENO;
     } else {
         descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/play.h"
+#include "app/run_outputs.h"
 #include "app/runs.h"
 #include "hosts/web/page_host.h"
 #include "machine/machine.h"
@@ -20,6 +21,7 @@ struct PageGame {
           machine({.monochromeAdapter = line.monochrome, .fixedTime = line.time}) {}
 
     CommandLine commandLine;
+    RunOutputs outputs;
     hosts::web::PageHost host;
     machine::Machine machine;
     std::optional<machine::Task<PlayResult>> game;
@@ -32,9 +34,14 @@ std::unique_ptr<PageGame> pageGame;
 int runWindow(const CommandLine& commandLine) {
     pageGame = std::make_unique<PageGame>(commandLine);
     PageGame& page = *pageGame;
+    // The log and the record are opened before anything starts: one that cannot be written is
+    // told at once, and the other has replaced no old file.
+    if (!openOutputs(page.commandLine, page.outputs)) {
+        return 1;
+    }
     page.machine.speaker.setDevice(&page.host);
     page.host.startSound(page.machine.speaker.entries());
-    page.game.emplace(play(page.machine, page.commandLine));
+    page.game.emplace(play(page.machine, page.commandLine, page.outputs));
     page.game->begin();
     page.host.run(page.machine, [&page] {
         page.host.stopSound();

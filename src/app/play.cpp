@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/network_game.h"
+#include "app/run_outputs.h"
 #include "game/battle_cycle.h"
 #include "game/run.h"
 #include "game/start_up.h"
@@ -17,11 +18,6 @@
 namespace app {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Ends the run as soon as the log or the record fails to take a line, so that no more is lost
 // than what failed; passes every line on to the record.
@@ -46,20 +42,6 @@ private:
     std::FILE* log_;
     RecordWriter* record_;
 };
-
-// Closes a file the run wrote line by line; false, said in one line, when any of it failed.
-bool closedWhole(File file, const char* what, const std::string& path) {
-    if (!file) {
-        return true;
-    }
-    const bool written = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !closed) {
-        std::fprintf(stderr, "shellduel: cannot write the %s %s\n", what, path.c_str());
-        return false;
-    }
-    return true;
-}
 
 // In the window a computer side thinks a moment, then types at a brisk hand's pace.
 constexpr opponent::TypingPace kComputerPace{700, 110};
@@ -97,18 +79,11 @@ void printScreenText(const machine::Screen& screen) {
 
 }  // namespace
 
-machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& commandLine) {
-    File logFile;
-    if (!commandLine.logFile.empty()) {
-        logFile.reset(std::fopen(commandLine.logFile.c_str(), "w"));
-        if (!logFile) {
-            std::fprintf(stderr, "shellduel: cannot write the game log %s\n", commandLine.logFile.c_str());
-            co_return PlayResult{Ending::played, 2};
-        }
-    }
+machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& commandLine, RunOutputs& outputs) {
+    std::FILE* const logFile = outputs.log ? outputs.log->stream() : nullptr;
     // The run is large; it lives on the heap.
     const auto run = std::make_unique<game::Run>();
-    run->log = game::GameLog(logFile.get());
+    run->log = game::GameLog(logFile);
     // A game over the network: the opponent is there, and a joiner has the host's time of day.
     std::unique_ptr<NetworkGame> network;
     if (commandLine.network != NetworkRole::none) {
@@ -121,19 +96,12 @@ machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& com
             co_return network->finish();
         }
     }
-    File recordFile;
     std::optional<RecordWriter> recordWriter;
-    if (!commandLine.recordFile.empty()) {
-        recordFile.reset(std::fopen(commandLine.recordFile.c_str(), "w"));
-        if (!recordFile) {
-            std::fprintf(stderr, "shellduel: cannot write the game record %s\n",
-                         commandLine.recordFile.c_str());
-            co_return PlayResult{Ending::played, 2};
-        }
-        recordWriter.emplace(recordFile.get(), machine.clock.timeOfDay());
+    if (outputs.record) {
+        recordWriter.emplace(outputs.record->stream(), machine.clock.timeOfDay());
     }
-    OutputWatch watch(machine, logFile.get(), recordWriter ? &*recordWriter : nullptr);
-    if (logFile || recordWriter) {
+    OutputWatch watch(machine, logFile, recordWriter ? &*recordWriter : nullptr);
+    if (logFile != nullptr || recordWriter) {
         machine.lineObserver = &watch;
     }
     // A replay is shown at the pace it was played in the window, at once headless.
@@ -143,7 +111,7 @@ machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& com
         machine.keySource = &*recordedKeys;
     }
     if (network) {
-        network->attach(logFile || recordWriter ? &watch : nullptr);
+        network->attach(logFile != nullptr || recordWriter ? &watch : nullptr);
     }
     const Detach detach{machine};
     const opponent::TypingPace pace = commandLine.headless ? opponent::TypingPace{} : kComputerPace;
@@ -174,9 +142,7 @@ machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& com
             result = ended;
         }
     }
-    const bool logWhole = closedWhole(std::move(logFile), "game log", commandLine.logFile);
-    const bool recordWhole = closedWhole(std::move(recordFile), "game record", commandLine.recordFile);
-    if ((!logWhole || !recordWhole) && result.status == 0) {
+    if (!finishedLines(outputs) && result.status == 0) {
         result.status = 1;
     }
     co_return result;

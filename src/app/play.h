@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/command_line.h"
+#include "app/run_outputs.h"
 #include "machine/machine.h"
 #include "machine/task.h"
 
@@ -19,9 +20,9 @@ struct PlayResult {
                      // when a game over the network ended early
 };
 
-// Opens the game log and record of the command line if they are asked for, then runs start-up
-// and battles. A refusal is also printed on standard error. A log or record that fails to take a
-// line ends the run there and is reported in one line.
-machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& commandLine);
+// Runs start-up and battles, writing the game log and record of `outputs` (opened already) if they
+// are asked for, and finishes those two. A refusal is also printed on standard error. A log or
+// record that fails to take a line ends the run there and is reported in one line.
+machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& commandLine, RunOutputs& outputs);
 
 }  // namespace app

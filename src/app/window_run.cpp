@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/play.h"
+#include "app/run_outputs.h"
 #include "app/runs.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
@@ -59,6 +60,12 @@ int runWindow(const CommandLine& commandLine) {
         .accelerated = commandLine.acceleratedRenderer,
         .screenshotFolder = screenshotFolder(config, home),
     };
+    // The log and the record are opened before anything starts: one that cannot be written is
+    // told at once, and the other has replaced no old file.
+    RunOutputs outputs;
+    if (!openOutputs(commandLine, outputs)) {
+        return 1;
+    }
     std::string error;
     const std::unique_ptr<hosts::sdl::WindowHost> host = hosts::sdl::WindowHost::open(settings, error);
     if (!host) {
@@ -70,7 +77,7 @@ int runWindow(const CommandLine& commandLine) {
     if (commandLine.replay) {
         host->showReplay();
     }
-    machine::Task<PlayResult> game = play(machine, commandLine);
+    machine::Task<PlayResult> game = play(machine, commandLine, outputs);
     game.begin();
     host->run(machine);
     const PlayResult result = game.result();

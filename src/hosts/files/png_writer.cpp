@@ -3,34 +3,39 @@
 
 #include <png.h>
 
+#include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "hosts/files/output_file.h"
-
 namespace hosts::files {
 namespace {
 
-// `rgb` holds three bytes a pixel, row by row.
-bool encodeRgb(const std::string& path, const std::vector<std::uint8_t>& rgb, int width, int height) {
+// `rgb` holds three bytes a pixel, row by row. A failure marks the file failed.
+void encodeRgb(OutputFile& file, const std::vector<std::uint8_t>& rgb, int width, int height) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
-    // libpng's own writing to a path removes the path when it fails; this never touches what it
-    // did not create.
-    OutputFile file(path);
     const bool encoded = file.stream() != nullptr &&
                          png_image_write_to_stdio(&image, file.stream(), 0, rgb.data(), 0, nullptr) != 0;
     png_image_free(&image);
-    return encoded && file.commit();
+    if (!encoded) {
+        file.fail(EIO);
+    }
 }
 
-}  // namespace
+// libpng's own writing to a path removes the path when it fails; this never touches what it did
+// not create.
+bool savedRgb(const std::string& path, const std::vector<std::uint8_t>& rgb, int width, int height) {
+    OutputFile file(path);
+    encodeRgb(file, rgb, width, height);
+    return file.commit();
+}
 
-bool writePng(const std::string& path, const machine::Screen& screen) {
+std::vector<std::uint8_t> rgbOfScreen(const machine::Screen& screen) {
     const int width = screen.width();
     const std::array<machine::Rgb, 4> colours = screen.colours();
     std::vector<std::uint8_t> rgb;
@@ -43,7 +48,17 @@ bool writePng(const std::string& path, const machine::Screen& screen) {
             rgb.push_back(colour.b);
         }
     }
-    return encodeRgb(path, rgb, width, machine::kScreenHeight);
+    return rgb;
+}
+
+}  // namespace
+
+bool writePng(const std::string& path, const machine::Screen& screen) {
+    return savedRgb(path, rgbOfScreen(screen), screen.width(), machine::kScreenHeight);
+}
+
+void encodePng(OutputFile& file, const machine::Screen& screen) {
+    encodeRgb(file, rgbOfScreen(screen), screen.width(), machine::kScreenHeight);
 }
 
 bool writePng(const std::string& path, std::span<const std::uint32_t> pixels, int width, int height) {
@@ -58,7 +73,7 @@ bool writePng(const std::string& path, std::span<const std::uint32_t> pixels, in
         rgb.push_back(static_cast<std::uint8_t>(pixel >> 8U));
         rgb.push_back(static_cast<std::uint8_t>(pixel));
     }
-    return encodeRgb(path, rgb, width, height);
+    return savedRgb(path, rgb, width, height);
 }
 
 }  // namespace hosts::files

@@ -53,7 +53,16 @@ bool putAt(std::FILE* stream, long at, std::uint32_t value) {
 
 }  // namespace
 
-WavStream::WavStream(std::string path, int sampleRate) : file_(std::move(path)) {
+WavStream::WavStream(std::string path, int sampleRate)
+    : owned_(std::in_place, std::move(path)), file_(*owned_) {
+    start(sampleRate);
+}
+
+WavStream::WavStream(int sampleRate, hosts::files::OutputFile& file) : file_(file) {
+    start(sampleRate);
+}
+
+void WavStream::start(int sampleRate) {
     if (file_.stream() != nullptr) {
         const std::vector<char> bytes = header(static_cast<std::uint32_t>(sampleRate));
         std::fwrite(bytes.data(), 1, bytes.size(), file_.stream());
@@ -61,7 +70,8 @@ WavStream::WavStream(std::string path, int sampleRate) : file_(std::move(path)) 
 }
 
 void WavStream::write(std::span<const std::int16_t> samples) {
-    if (file_.stream() == nullptr) {
+    // After a first failed write the rest would fail the same way, or wait on a stalled pipe.
+    if (file_.stream() == nullptr || std::ferror(file_.stream()) != 0) {
         return;
     }
     std::array<unsigned char, 4096> bytes{};
@@ -72,13 +82,20 @@ void WavStream::write(std::span<const std::int16_t> samples) {
             bytes[2 * i] = static_cast<unsigned char>(sample & 0xFFU);
             bytes[2 * i + 1] = static_cast<unsigned char>(sample >> 8U);
         }
-        std::fwrite(bytes.data(), 1, count * kBytesPerSample, file_.stream());
+        if (std::fwrite(bytes.data(), 1, count * kBytesPerSample, file_.stream()) != count * kBytesPerSample) {
+            return;
+        }
         dataBytes_ += count * kBytesPerSample;
         samples = samples.subspan(count);
     }
 }
 
 bool WavStream::finish() {
+    complete();
+    return file_.commit();
+}
+
+void WavStream::complete() {
     std::FILE* stream = file_.stream();
     // A file rewound gets its lengths; one that cannot be rewound keeps "length unknown".
     if (stream != nullptr && std::fflush(stream) == 0 && std::fseek(stream, 0, SEEK_END) == 0) {
@@ -88,7 +105,6 @@ bool WavStream::finish() {
             file_.fail(errno);
         }
     }
-    return file_.commit();
 }
 
 bool writeWav(const std::string& path, std::span<const std::int16_t> samples, int sampleRate) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -15,13 +16,20 @@ namespace hosts::headless {
 class WavStream {
 public:
     WavStream(std::string path, int sampleRate);
+    // Into a file opened already: complete() then fills in the lengths, and its owner commits it.
+    WavStream(int sampleRate, hosts::files::OutputFile& file);
     void write(std::span<const std::int16_t> samples);
     // False when anything could not be written; see OutputFile for what is left at the path then.
     bool finish();
+    // The lengths alone, for a file its owner commits.
+    void complete();
     const std::string& error() const { return file_.error(); }
 
 private:
-    hosts::files::OutputFile file_;
+    void start(int sampleRate);
+
+    std::optional<hosts::files::OutputFile> owned_;
+    hosts::files::OutputFile& file_;
     std::uint64_t dataBytes_ = 0;
 };
 
