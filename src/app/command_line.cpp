@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -311,13 +310,13 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         return fault(*clash);
     }
     if (replaying) {
-        std::ifstream file(out.replayFile, std::ios::binary);
-        GameRecord record;
-        std::string error = "cannot be read";
-        if (!file || !readGameRecord(file, record, error)) {
-            return fault("the game record " + out.replayFile + ", " + error);
+        // Checked to its end before anything is played, where the file can be read twice; it is
+        // then read again as it plays.
+        auto record = std::make_shared<RecordReader>(out.replayFile);
+        if (!record->checkWhole()) {
+            return fault("cannot read the game record " + out.replayFile + ": " + record->error());
         }
-        out.time = record.timeOfDay;
+        out.time = record->timeOfDay();
         out.replay = std::move(record);
     }
     if (hostOption->count() > 0 && !joinAt.empty()) {

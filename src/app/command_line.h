@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,9 +38,9 @@ struct CommandLine {
     bool computerRight = false;
     int skillLeft = 3;  // 1..5
     int skillRight = 3;
-    std::string recordFile;            // the game record to write
-    std::string replayFile;            // the game record to play back
-    std::optional<GameRecord> replay;  // read and checked whole while the options are parsed
+    std::string recordFile;                // the game record to write
+    std::string replayFile;                // the game record to play back
+    std::shared_ptr<RecordReader> replay;  // opened and checked while the options are parsed
     // Two machines, one battle.
     NetworkRole network = NetworkRole::none;
     std::string address;  // host: the address to listen on, empty for every interface; join: the host

@@ -1,8 +1,13 @@
-// Game records: writing one line by line as a run goes, and reading one back whole and checked.
+// Game records: writing one line by line as a run goes, and reading one back as it plays.
 #include "app/game_record.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "machine/clock.h"
 #include "machine/line_input.h"
@@ -17,29 +22,7 @@ constexpr int kReplayKeyMilliseconds = 60;              // pace of the character
 // Longer than any line a record holds (the milliseconds, a space, every character as \xHH), so
 // that a file of one endless line is refused without being held.
 constexpr std::size_t kLongestRecordLine = 4096;
-
-// The next line without its line end; false at the end of the input, or for a line too long,
-// which is then cut at the limit and `tooLong` set.
-bool nextLine(std::istream& in, std::string& text, bool& tooLong) {
-    text.clear();
-    tooLong = false;
-    std::streambuf& buffer = *in.rdbuf();
-    for (;;) {
-        const std::streambuf::int_type c = buffer.sbumpc();
-        if (std::streambuf::traits_type::eq_int_type(c, std::streambuf::traits_type::eof())) {
-            in.setstate(std::ios::eofbit);
-            return !text.empty();
-        }
-        if (c == '\n') {
-            return true;
-        }
-        if (text.size() == kLongestRecordLine) {
-            tooLong = true;
-            return true;
-        }
-        text += std::streambuf::traits_type::to_char_type(c);
-    }
-}
+constexpr std::size_t kReadPiece = 65536;
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') {
@@ -91,8 +74,10 @@ bool unescaped(std::string_view text, std::string& codes, std::string& reason) {
 // "<milliseconds> <text>": the time since the start, a space, the escaped line.
 bool parseLine(std::string_view text, long long earliest, RecordedLine& line, std::string& reason) {
     const std::size_t digits = std::min(text.find(' '), text.size());
-    if (digits == 0 || !std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(digits),
-                                    [](char c) { return c >= '0' && c <= '9'; })) {
+    // A line always has the space after its milliseconds, also when nothing was typed before Enter.
+    if (digits == 0 || digits == text.size() ||
+        !std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(digits),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
         reason = "expected the milliseconds since the start, a space and the typed line";
         return false;
     }
@@ -105,60 +90,146 @@ bool parseLine(std::string_view text, long long earliest, RecordedLine& line, st
         reason = "the time goes back before the line above";
         return false;
     }
-    const std::string_view typed = digits < text.size() ? text.substr(digits + 1) : std::string_view{};
-    return unescaped(typed, line.text, reason);
+    return unescaped(text.substr(digits + 1), line.text, reason);
 }
 
 }  // namespace
 
-bool readGameRecord(std::istream& in, GameRecord& record, std::string& error) {
-    record = GameRecord{};
-    std::string text;
-    int number = 0;
-    const auto fail = [&](const std::string& what) {
-        error = "line " + std::to_string(number) + ": " + what;
-        return false;
-    };
-    bool tooLong = false;
-    while (nextLine(in, text, tooLong)) {
-        ++number;
-        if (tooLong) {
-            return fail("longer than any line of a game record");
-        }
-        if (!text.empty() && text.back() == '\r') {
-            text.pop_back();
-        }
-        if (number == 1) {
-            if (text != kRecordHeader) {
-                return fail("not a game record of this version; expected \"" + std::string(kRecordHeader) +
-                            "\"");
-            }
-        } else if (number == 2) {
-            const std::string_view line(text);
-            if (!line.starts_with(kTimePrefix) ||
-                !machine::isTimeOfDay(std::string(line.substr(kTimePrefix.size())))) {
-                return fail("expected the time of day as \"time HH:MM:SS\"");
-            }
-            record.timeOfDay = text.substr(kTimePrefix.size());
-        } else {
-            RecordedLine line;
-            std::string reason;
-            const long long earliest = record.lines.empty() ? 0 : record.lines.back().milliseconds;
-            if (!parseLine(text, earliest, line, reason)) {
-                return fail(reason);
-            }
-            record.lines.push_back(std::move(line));
-        }
+RecordReader::RecordReader(const std::string& path) : buffer_(kReadPiece) {
+    descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor_ < 0) {
+        error_ = std::strerror(errno);
+        return;
     }
-    if (in.bad()) {
-        error = "cannot be read";
+    readHeader();
+}
+
+RecordReader::~RecordReader() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+}
+
+bool RecordReader::failAt(const std::string& what) {
+    if (error_.empty()) {
+        error_ = "line " + std::to_string(number_) + ": " + what;
+    }
+    return false;
+}
+
+// The next line into text_, without its line end; false at the end of the file or on a fault.
+// `cut` tells a last line that has no line end.
+bool RecordReader::nextText(bool& cut) {
+    text_.clear();
+    cut = false;
+    if (!error_.empty()) {
         return false;
     }
-    if (number < 2) {
-        ++number;
-        return fail(number == 1 ? "the record is empty" : "the time of day is missing");
+    for (;;) {
+        const char* const begin = buffer_.data() + taken_;
+        const std::size_t left = filled_ - taken_;
+        const auto* const end = static_cast<const char*>(std::memchr(begin, '\n', left));
+        const std::size_t piece = end != nullptr ? static_cast<std::size_t>(end - begin) : left;
+        if (text_.size() + piece > kLongestRecordLine) {
+            ++number_;
+            return failAt("longer than any line of a game record");
+        }
+        text_.append(begin, piece);
+        taken_ += piece;
+        if (end != nullptr) {
+            ++taken_;
+            ++number_;
+            if (!text_.empty() && text_.back() == '\r') {
+                text_.pop_back();
+            }
+            return true;
+        }
+        if (atEnd_) {
+            cut = !text_.empty();
+            number_ += cut ? 1 : 0;
+            return cut;
+        }
+        ssize_t count = 0;
+        do {
+            count = ::read(descriptor_, buffer_.data(), buffer_.size());
+        } while (count < 0 && errno == EINTR);
+        if (count < 0) {
+            error_ = std::string("cannot be read: ") + std::strerror(errno);
+            return false;
+        }
+        filled_ = static_cast<std::size_t>(count);
+        taken_ = 0;
+        atEnd_ = count == 0;
     }
+}
+
+bool RecordReader::readHeader() {
+    bool cut = false;
+    if (!nextText(cut)) {
+        ++number_;
+        return failAt("the record is empty");
+    }
+    if (text_ != kRecordHeader) {
+        return failAt("not a game record of this version; expected \"" + std::string(kRecordHeader) + "\"");
+    }
+    if (cut) {
+        return failAt("cut short: the line has no line end");
+    }
+    if (!nextText(cut)) {
+        ++number_;
+        return failAt("the time of day is missing");
+    }
+    const std::string_view line(text_);
+    if (!line.starts_with(kTimePrefix) ||
+        !machine::isTimeOfDay(std::string(line.substr(kTimePrefix.size())))) {
+        return failAt("expected the time of day as \"time HH:MM:SS\"");
+    }
+    if (cut) {
+        return failAt("cut short: the line has no line end");
+    }
+    timeOfDay_ = text_.substr(kTimePrefix.size());
+    latest_ = 0;
     return true;
+}
+
+bool RecordReader::next(RecordedLine& line) {
+    bool cut = false;
+    if (!nextText(cut)) {
+        return false;
+    }
+    std::string reason;
+    if (!parseLine(text_, latest_, line, reason)) {
+        return failAt(reason);
+    }
+    if (cut) {
+        return failAt("cut short: the line has no line end");
+    }
+    latest_ = line.milliseconds;
+    return true;
+}
+
+bool RecordReader::checkWhole() {
+    if (!error_.empty()) {
+        return false;
+    }
+    if (::lseek(descriptor_, 0, SEEK_CUR) < 0) {
+        return true;
+    }
+    RecordedLine line;
+    while (next(line)) {
+    }
+    if (!error_.empty()) {
+        return false;
+    }
+    if (::lseek(descriptor_, 0, SEEK_SET) < 0) {
+        error_ = std::string("cannot be read again: ") + std::strerror(errno);
+        return false;
+    }
+    filled_ = 0;
+    taken_ = 0;
+    atEnd_ = false;
+    number_ = 0;
+    return readHeader();
 }
 
 std::string escapedLine(std::string_view codes) {
@@ -194,23 +265,24 @@ void RecordWriter::lineEntered(std::string_view line) {
     std::fflush(file_);
 }
 
-RecordedKeys::RecordedKeys(const GameRecord& record, const machine::Machine* pacedBy)
+RecordedKeys::RecordedKeys(RecordReader& record, const machine::Machine* pacedBy)
     : record_(record), pacedBy_(pacedBy), start_(pacedBy != nullptr ? pacedBy->playMilliseconds() : 0.0) {}
 
 machine::Task<std::optional<machine::TypedKey>> RecordedKeys::nextKey() {
-    if (line_ >= record_.lines.size()) {
-        co_return std::nullopt;
+    if (!line_) {
+        RecordedLine next;
+        if (!record_.next(next)) {
+            co_return std::nullopt;
+        }
+        line_ = std::move(next);
+        character_ = 0;
     }
-    const RecordedLine& line = record_.lines[line_];
+    const RecordedLine& line = *line_;
     const std::size_t index = character_;
     machine::TypedKey typed;
     if (index < line.text.size()) {
         typed.key = {machine::Key::Kind::character, static_cast<std::uint8_t>(line.text[index]), false};
         ++character_;
-    } else {
-        typed.key = {machine::Key::Kind::enter, 0, false};
-        ++line_;
-        character_ = 0;
     }
     if (pacedBy_ != nullptr) {
         // The characters run up to the line's Enter at the time it was typed; a long pause of the
@@ -219,6 +291,10 @@ machine::Task<std::optional<machine::TypedKey>> RecordedKeys::nextKey() {
         const long long due = line.milliseconds - keysAfter * kReplayKeyMilliseconds;
         const auto now = static_cast<long long>(pacedBy_->playMilliseconds() - start_);
         typed.millisecondsBefore = static_cast<int>(std::clamp(due - now, 0LL, 60'000LL));
+    }
+    if (index >= line.text.size()) {
+        typed.key = {machine::Key::Kind::enter, 0, false};
+        line_.reset();
     }
     co_return typed;
 }

@@ -3,7 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,14 +19,46 @@ struct RecordedLine {
     std::string text;            // the typed characters, codes of the PC character set
 };
 
-struct GameRecord {
-    std::string timeOfDay;  // "HH:MM:SS"
-    std::vector<RecordedLine> lines;
-};
+// Reads a game record from its file a line at a time, as a replay plays it: the memory it takes
+// is that of its longest line, whatever the size of the file.
+class RecordReader {
+public:
+    // Opens the file and reads its header and time of day; a fault shows in error().
+    explicit RecordReader(const std::string& path);
+    ~RecordReader();
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
 
-// Reads a whole record and checks every line of it. On a fault returns false with `error` naming
-// the line number and what is wrong with it.
-bool readGameRecord(std::istream& in, GameRecord& record, std::string& error);
+    // What is wrong: "line N: ..." naming the line, or why the file cannot be read; empty while
+    // all is well.
+    const std::string& error() const { return error_; }
+    // "HH:MM:SS", once the header has been read.
+    const std::string& timeOfDay() const { return timeOfDay_; }
+    // The next typed line; false at the end of the record or at a fault, which error() then names.
+    // A line is given only once its line end has been read: a record cut short in the middle of
+    // a line is refused at that line.
+    bool next(RecordedLine& line);
+    // Reads every line to the end, then goes back to the first typed line; false with error() at
+    // the first fault. A file that cannot be read twice (a pipe) is left as it is and checked as
+    // it plays.
+    bool checkWhole();
+
+private:
+    bool readHeader();
+    bool nextText(bool& cut);
+    bool failAt(const std::string& what);
+
+    int descriptor_ = -1;
+    std::string error_;
+    std::string timeOfDay_;
+    std::string text_;          // the line being read, without its line end
+    std::vector<char> buffer_;  // a piece of the file as it was read
+    std::size_t filled_ = 0;    // bytes of buffer_ read from the file
+    std::size_t taken_ = 0;     // bytes of buffer_ taken into lines
+    bool atEnd_ = false;        // the file has no more to read
+    int number_ = 0;            // of the last line read
+    long long latest_ = 0;      // the milliseconds of the last typed line
+};
 
 // A typed line as the record holds it: printable ASCII as it is, a backslash doubled, any other
 // code as \xHH.
@@ -49,14 +81,14 @@ private:
 class RecordedKeys final : public machine::KeySource {
 public:
     // Paced by the play time of `pacedBy`, or at once without it.
-    RecordedKeys(const GameRecord& record, const machine::Machine* pacedBy);
+    RecordedKeys(RecordReader& record, const machine::Machine* pacedBy);
     machine::Task<std::optional<machine::TypedKey>> nextKey() override;
 
 private:
-    const GameRecord& record_;
+    RecordReader& record_;
     const machine::Machine* pacedBy_;
-    std::size_t line_ = 0;
-    std::size_t character_ = 0;  // the line's length stands for its Enter
+    std::optional<RecordedLine> line_;  // the line being typed
+    std::size_t character_ = 0;         // the line's length stands for its Enter
     double start_;
 };
 

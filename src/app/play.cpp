@@ -142,6 +142,12 @@ machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& com
             result = ended;
         }
     }
+    if (recordedKeys && !commandLine.replay->error().empty()) {
+        // A record that could not be checked before it played (read from a pipe) ends at its fault.
+        std::fprintf(stderr, "shellduel: cannot read the game record %s: %s\n",
+                     commandLine.replayFile.c_str(), commandLine.replay->error().c_str());
+        result.status = 2;
+    }
     if (!finishedLines(outputs) && result.status == 0) {
         result.status = 1;
     }

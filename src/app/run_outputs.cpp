@@ -2,6 +2,7 @@
 #include "app/run_outputs.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace app {
@@ -19,7 +20,8 @@ struct Wanted {
 
 void reportUnwritten(const char* what, const hosts::files::OutputFile& file) {
     const std::string& reason = file.error().empty() ? std::string("not written") : file.error();
-    std::fprintf(stderr, "shellduel: cannot write the %s %s: %s\n", what, file.path().c_str(), reason.c_str());
+    std::fprintf(stderr, "shellduel: cannot write the %s %s: %s\n", what, file.path().c_str(),
+                 reason.c_str());
 }
 
 bool openOutputs(const CommandLine& commandLine, RunOutputs& outputs) {
@@ -48,6 +50,22 @@ bool openOutputs(const CommandLine& commandLine, RunOutputs& outputs) {
         }
     }
     return opened;
+}
+
+bool finishedLines(RunOutputs& outputs) {
+    const auto failing = [](const std::optional<hosts::files::OutputFile>& file) {
+        return file && (file->failed() || (file->stream() != nullptr && std::ferror(file->stream()) != 0));
+    };
+    if (failing(outputs.log) || failing(outputs.record)) {
+        for (std::optional<hosts::files::OutputFile>* file : {&outputs.log, &outputs.record}) {
+            if (*file && !failing(*file) && !(*file)->inPlace()) {
+                file->reset();
+            }
+        }
+    }
+    const bool logWhole = finished(outputs.log, "game log");
+    const bool recordWhole = finished(outputs.record, "game record");
+    return logWhole && recordWhole;
 }
 
 bool finished(std::optional<hosts::files::OutputFile>& file, const char* what) {

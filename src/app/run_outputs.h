@@ -26,6 +26,11 @@ bool openOutputs(const CommandLine& commandLine, RunOutputs& outputs);
 // The line on standard error for an output that could not be written, with the system's reason.
 void reportUnwritten(const char* what, const hosts::files::OutputFile& file);
 
+// Finishes the log and the record at the end of a run. When either failed, the other is dropped
+// unless its first line has put it in place already: a run that could not write all it was asked
+// to replaces no old file with an empty one. False, said in one line each, when either failed.
+bool finishedLines(RunOutputs& outputs);
+
 // Puts a finished output in place; false, said in one line, when any of it failed. True when the
 // output was not asked for.
 bool finished(std::optional<hosts::files::OutputFile>& file, const char* what);

@@ -189,14 +189,18 @@ TEST_P(BadRecords, AreRefusedBeforeAnythingStartsNamingTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, BadRecords,
-    testing::Values(BadRecord{"WrongHeader", "shellduel-record 2\ntime 10:00:00\n", "line 1: "},
-                    BadRecord{"NoHeader", "", "line 1: "},
-                    BadRecord{"BadTime", "shellduel-record 1\ntime 25:00:00\n0 1\n", "line 2: "},
-                    BadRecord{"MissingTime", "shellduel-record 1\n", "line 2: "},
-                    BadRecord{"NoMilliseconds", "shellduel-record 1\ntime 10:00:00\n0 1\n0 \nfast 45,100\n",
-                              "line 5: "},
-                    BadRecord{"TimeGoesBack", "shellduel-record 1\ntime 10:00:00\n50 1\n40 \n", "line 4: "},
-                    BadRecord{"BadEscape", "shellduel-record 1\ntime 10:00:00\n0 1\n5 a\\qb\n", "line 4: "}),
+    testing::Values(
+        BadRecord{"WrongHeader", "shellduel-record 2\ntime 10:00:00\n", "line 1: "},
+        BadRecord{"NoHeader", "", "line 1: "},
+        BadRecord{"BadTime", "shellduel-record 1\ntime 25:00:00\n0 1\n", "line 2: "},
+        BadRecord{"MissingTime", "shellduel-record 1\n", "line 2: "},
+        BadRecord{"NoMilliseconds", "shellduel-record 1\ntime 10:00:00\n0 1\n0 \nfast 45,100\n", "line 5: "},
+        BadRecord{"TimeGoesBack", "shellduel-record 1\ntime 10:00:00\n50 1\n40 \n", "line 4: "},
+        BadRecord{"BadEscape", "shellduel-record 1\ntime 10:00:00\n0 1\n5 a\\qb\n", "line 4: "},
+        BadRecord{"LastLineCutShort", "shellduel-record 1\ntime 10:00:00\n0 1\n0 \n0 N\n3 45,1",
+                  "line 6: cut short"},
+        BadRecord{"TimeCutShort", "shellduel-record 1\ntime 10:00:00", "line 2: cut short"},
+        BadRecord{"NoSpaceAfterTheMilliseconds", "shellduel-record 1\ntime 10:00:00\n0 1\n5\n", "line 4: "}),
     [](const testing::TestParamInfo<BadRecord>& info) { return std::string(info.param.name); });
 
 }  // namespace

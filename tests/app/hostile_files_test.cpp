@@ -1,8 +1,10 @@
 // Headless runs given files that cannot be read or written, one file for two roles, or a signal:
 // each says so in one line, ends with the right status, and spoils nothing it did not create.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -152,6 +154,60 @@ void theRecordUnchanged(const fs::path& folder) {
     EXPECT_EQ(readFile(folder / "game.rec"), kRecord);
 }
 
+// The names in the folder, sorted, with the errors file of the case left out.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "errors") {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::string kOldLog = "{\"event\":\"battle\",\"old\":true}\n";
+
+void keysAndAnOldLogAndRecord(const fs::path& folder) {
+    keysOfTwoBattles(folder);
+    writeFile(folder / "good.log", kOldLog);
+    writeFile(folder / "game.rec", kRecord);
+}
+
+void theOldLogAndRecordAlone(const fs::path& folder) {
+    EXPECT_EQ(readFile(folder / "good.log"), kOldLog);
+    EXPECT_EQ(readFile(folder / "game.rec"), kRecord);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"game.rec", "good.log", "keys.txt"}))
+        << "a temporary file was left behind";
+}
+
+// Nothing was played: no log was started.
+void nothingPlayed(const fs::path& folder) {
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"keys.txt"});
+}
+
+// The other files of a run whose log failed were finished, and no temporary file is left.
+void theTextAndSoundFinished(const fs::path& folder) {
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"keys.txt", "status", "t.txt", "w.wav"}));
+    EXPECT_EQ(readFile(folder / "w.wav").substr(0, 4), "RIFF");
+    EXPECT_FALSE(readFile(folder / "t.txt").empty());
+}
+
+// A record cut in the middle of its last line, read from a pipe: the whole lines play, the cut
+// one is not fired, and nothing else is typed.
+const std::string kCutRecord = "shellduel-record 1\ntime 12:00:07\n0 1\n0 \n0 N\n3 45,1";
+
+void aCutRecord(const fs::path& folder) {
+    writeFile(folder / "game.rec", kCutRecord);
+}
+
+void noShotFired(const fs::path& folder) {
+    const std::string log = readFile(folder / "log.jsonl");
+    EXPECT_NE(log.find("\"event\":\"battle\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"event\":\"turn\""), std::string::npos) << "the cut line was fired";
+}
+
 class HostileRunTest : public ::testing::TestWithParam<HostileRun> {
 protected:
     void SetUp() override {
@@ -195,9 +251,45 @@ const std::string kRun = "PROGRAM --headless --keys keys.txt --computer both --t
 const std::string kSmallDisk = "trap '' XFSZ; ulimit -f 16; ";
 const std::string kTinyDisk = "trap '' XFSZ; ulimit -f 1; ";
 
+// The run on a disk with no room at all: no file may grow by a byte. Its messages and its status
+// go out through pipes, which the limit does not touch.
+std::string onAFullDisk(const std::string& run) {
+    return "exit $( { ( trap '' XFSZ; ulimit -f 0; " + run +
+           "; echo $? >&4 ) 2>&1 >/dev/null | cat >&2; } 4>&1 )";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, HostileRunTest,
     ::testing::Values(
+        HostileRun{"ReplayOfAFolder", nothing, "mkdir folder; PROGRAM --headless --replay folder", 2,
+                   "cannot read the game record folder: cannot be read: Is a directory", nothing},
+        HostileRun{"ACutRecordFromAPipe", aCutRecord,
+                   "cat game.rec | PROGRAM --headless --replay /dev/stdin --log log.jsonl", 2,
+                   "game record /dev/stdin: line 6: cut short", noShotFired},
+        HostileRun{"LogToAClosedStandardError", keysOfTwoBattles, kRun + "--log /dev/stderr 2>&-", 0, "",
+                   unchangedKeys},
+        HostileRun{"TextToAClosedStandardOutput", keysOfTwoBattles, kRun + "--text-dump /dev/stdout >&-", 0,
+                   "", unchangedKeys},
+        HostileRun{"ARefusedRecordKeepsTheOldLog", keysAndAnOldLogAndRecord,
+                   kRun + "--log good.log --record nodir/r.rec", 1,
+                   "game record nodir/r.rec: No such file or directory", theOldLogAndRecordAlone},
+        HostileRun{"AFullDiskKeepsTheOldLogAndRecord", keysAndAnOldLogAndRecord,
+                   onAFullDisk(kRun + "--log good.log --record game.rec"), 1,
+                   "game record game.rec: File too large", theOldLogAndRecordAlone},
+        HostileRun{"ALogThatCannotBeOpened", keysOfTwoBattles, kRun + "--log nodir/log.jsonl", 1,
+                   "game log nodir/log.jsonl: No such file or directory", nothingPlayed},
+        HostileRun{"ATextDumpIsCheckedBeforeThePlay", keysOfTwoBattles,
+                   kRun + "--log log.jsonl --text-dump nodir/t.txt", 1,
+                   "text dump nodir/t.txt: No such file or directory", nothingPlayed},
+        HostileRun{"AScreenshotIsCheckedBeforeThePlay", keysOfTwoBattles,
+                   kRun + "--log log.jsonl --screenshot nodir/p.png", 1,
+                   "screenshot nodir/p.png: No such file or directory", nothingPlayed},
+        HostileRun{"LogIntoAPipeThatClosesBesideOtherFiles",
+                   [](const fs::path& folder) { writeFile(folder / "keys.txt", keysOfComputerBattles(20)); },
+                   "{ " + kRun +
+                       "--log /dev/stdout --wav w.wav --text-dump t.txt; echo $? >status; } | head -c 1000 "
+                       ">/dev/null; exit $(cat status)",
+                   1, "game log /dev/stdout: Broken pipe", theTextAndSoundFinished},
         HostileRun{"LogToAFullDevice", keysOfTwoBattles, kRun + "--log /dev/full", 1, "game log /dev/full",
                    nothing},
         HostileRun{"RecordToAFullDevice", keysOfTwoBattles, kRun + "--record /dev/full", 1,
@@ -318,8 +410,11 @@ TEST_P(StopSignal, EndsTheRunInGoodOrder) {
     writeFile(keys, keysOfComputerBattles(100000));
 
     const std::string program = SHELLDUEL_PROGRAM;
-    std::vector<std::string> arguments = {program, "--headless", "--keys",   keys.string(), "--computer",
-                                          "both",  "--time",     "12:00:07", "--log",       log.string()};
+    const fs::path text = folder / "t.txt";
+    const fs::path sound = folder / "w.wav";
+    std::vector<std::string> arguments = {
+        program,    "--headless", "--keys",     keys.string(), "--computer",  "both",  "--time",
+        "12:00:07", "--log",      log.string(), "--text-dump", text.string(), "--wav", sound.string()};
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
@@ -353,10 +448,14 @@ TEST_P(StopSignal, EndsTheRunInGoodOrder) {
     const int status = endOf(child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal, not by itself";
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
-    const std::string text = readFile(log);
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.back(), '\n') << "the last log line was cut short";
-    expectWholeLogLines(text);
+    const std::string logText = readFile(log);
+    ASSERT_FALSE(logText.empty());
+    EXPECT_EQ(logText.back(), '\n') << "the last log line was cut short";
+    expectWholeLogLines(logText);
+    // The picture of the screen and the sound are finished too, and no temporary file is left.
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"keys.txt", "log.jsonl", "t.txt", "w.wav"}));
+    EXPECT_FALSE(readFile(text).empty());
+    EXPECT_EQ(readFile(sound).substr(0, 4), "RIFF");
     fs::remove_all(folder);
 }
 
@@ -401,9 +500,191 @@ TEST_P(StopSignal, EndsARunWaitingForKeys) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StopSignal, ::testing::Values(SIGINT, SIGTERM),
+INSTANTIATE_TEST_SUITE_P(Table, StopSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& param) {
-                             return std::string(param.param == SIGINT ? "Interrupt" : "Terminate");
+                             return std::string(param.param == SIGINT    ? "Interrupt"
+                                                : param.param == SIGTERM ? "Terminate"
+                                                                         : "Hangup");
                          });
 
 }  // namespace
+
+// A folder of the test's own, removed at its end.
+class ScratchFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
+        folder = fs::path(::testing::TempDir()) / ("hostile_files_" + std::to_string(getpid()) + "_" + test);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // Starts the program with the arguments, with SIGTERM as the system has it by default.
+    pid_t start(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), SHELLDUEL_PROGRAM);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, argv[0], nullptr, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
+        return spawned == 0 ? child : -1;
+    }
+
+    fs::path folder;
+};
+
+using AStalledPipe = ScratchFolder;
+
+// The sound goes into a pipe whose reader has stopped reading: the run is blocked writing it, and
+// a termination still ends it within a second, saying that the sound could not be written.
+TEST_F(AStalledPipe, DoesNotHoldOffAStopSignal) {
+    const fs::path pipe = folder / "sound";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    writeFile(folder / "keys.txt", keysOfComputerBattles(50));
+    // Holds the pipe open for reading, and reads nothing.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+    const pid_t child = start({"--headless", "--keys", (folder / "keys.txt").string(), "--computer", "both",
+                               "--time", "12:00:07", "--wav", pipe.string()});
+    ASSERT_GT(child, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int waiting = 0;
+    while (std::chrono::steady_clock::now() < deadline && ::ioctl(reader, FIONREAD, &waiting) == 0 &&
+           waiting < capacity) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(waiting, capacity) << "the pipe never filled";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto stopped = std::chrono::steady_clock::now();
+    ::kill(child, SIGTERM);
+    const int status = endOf(child);
+    const auto took = std::chrono::steady_clock::now() - stopped;
+    ::close(reader);
+    ASSERT_TRUE(WIFEXITED(status)) << "still blocked in its write";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_LT(took, std::chrono::seconds(1));
+}
+
+struct Output {
+    const char* option;
+    const char* what;  // as the message names it
+};
+
+void PrintTo(const Output& output, std::ostream* out) {
+    *out << output.option;
+}
+
+std::string nameOf(const ::testing::TestParamInfo<Output>& info) {
+    std::string name;
+    for (const char* c = info.param.option + 2; *c != '\0'; ++c) {
+        if (*c != '-') {
+            name += *c;
+        }
+    }
+    return name;
+}
+
+class EveryOutput : public ScratchFolder, public ::testing::WithParamInterface<Output> {
+protected:
+    // Runs the program in the folder on two computer battles, with the output at `name`; its
+    // standard error goes to the file "errors" beside the folder.
+    int runWith(const std::string& name, const std::string& before = "") const {
+        const std::string command = "cd '" + folder.string() + "' && " + before + "'" + SHELLDUEL_PROGRAM +
+                                    "' --headless --keys keys.txt --computer both --time 12:00:07 " +
+                                    GetParam().option + " '" + name + "' 2>'" + errors().string() + "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    fs::path errors() const { return folder.string() + ".errors"; }
+    void TearDown() override {
+        fs::remove(errors());
+        ScratchFolder::TearDown();
+    }
+};
+
+// A file the user may not write is refused before the game starts, as writing it in place would
+// be, and stays as it was. Run by the administrator, the program runs as nobody, and the file is
+// the administrator's.
+TEST_P(EveryOutput, RefusesAFileTheUserMayNotWrite) {
+    keysOfTwoBattles(folder);
+    writeFile(folder / "old", "old");
+    fs::permissions(folder / "old", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder, fs::perms::all);
+    std::string asUser;
+    if (::geteuid() == 0) {
+        if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true") != 0 ||
+            ::access(SHELLDUEL_PROGRAM, X_OK) != 0) {
+            GTEST_SKIP() << "cannot run the program as another user here";
+        }
+        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    EXPECT_EQ(runWith("old", asUser), 1);
+    const std::string message = readFile(errors());
+    EXPECT_NE(message.find(std::string("cannot write the ") + GetParam().what + " old: Permission denied"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(readFile(folder / "old"), "old");
+    EXPECT_EQ(fs::status(folder / "old").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"keys.txt", "old"}));
+}
+
+// A name as long as the folder takes is written, though a hidden name beside it would be longer.
+TEST_P(EveryOutput, WritesAFileOfTheLongestName) {
+    keysOfTwoBattles(folder);
+    const std::string longest(static_cast<std::size_t>(::pathconf(folder.c_str(), _PC_NAME_MAX)), 'n');
+    EXPECT_EQ(runWith(longest), 0) << readFile(errors());
+    EXPECT_GT(fs::file_size(folder / longest), 0U);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"keys.txt", longest}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EveryOutput,
+                         ::testing::Values(Output{"--text-dump", "text dump"},
+                                           Output{"--screenshot", "screenshot"}, Output{"--wav", "sound"},
+                                           Output{"--log", "game log"}, Output{"--record", "game record"}),
+                         nameOf);
+
+using AKilledRun = ScratchFolder;
+
+// A run killed where it stands leaves its log, and no temporary file of the outputs it had not
+// finished, where the folder's system has unnamed files.
+TEST_F(AKilledRun, LeavesNoTemporaryFile) {
+    const int probe = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) {
+        GTEST_SKIP() << "no unnamed files in " << folder;
+    }
+    ::close(probe);
+    writeFile(folder / "keys.txt", keysOfComputerBattles(100000));
+    const fs::path log = folder / "log.jsonl";
+    const pid_t child =
+        start({"--headless", "--keys", (folder / "keys.txt").string(), "--computer", "both", "--time",
+               "12:00:07", "--log", log.string(), "--wav", (folder / "w.wav").string(), "--text-dump",
+               (folder / "t.txt").string(), "--screenshot", (folder / "p.png").string()});
+    ASSERT_GT(child, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto logSize = [&log]() {
+        std::error_code missing;
+        const std::uintmax_t size = fs::file_size(log, missing);
+        return missing ? 0 : size;
+    };
+    while (logSize() < 100000 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"keys.txt", "log.jsonl"}));
+}

@@ -154,3 +154,32 @@ TEST(LongRun, AKeysFileTenTimesAsLongIsReadAsTheGameGoes) {
 }
 
 }  // namespace
+
+// A game record replays as it is read: a record that goes on for three megabytes of lines after
+// its game has ended takes no more memory than the game alone, checked to its end all the same.
+TEST(LongRun, ARecordIsReplayedInTheMemoryOfItsGame) {
+    const auto replay = [](int linesAfter) {
+        const std::filesystem::path record = scratch(std::to_string(linesAfter) + ".rec");
+        {
+            std::ofstream out(record, std::ios::binary);
+            out << "shellduel-record 1\ntime 12:00:07\n0 1\n0 \n0 N\n";
+            for (int battle = 0; battle < 100; ++battle) {
+                out << "0 90,1\n" << (battle + 1 < 100 ? "0 \n" : "0 N\n");
+            }
+            for (int i = 0; i < linesAfter; ++i) {
+                out << "0 \n";
+            }
+        }
+        const test_support::ProgramExit exit =
+            test_support::runProgram("--headless --replay " + quoted(record));
+        std::filesystem::remove(record);
+        return exit;
+    };
+    const test_support::ProgramExit game = replay(0);
+    const test_support::ProgramExit longer = replay(1'000'000);
+    ASSERT_EQ(game.status, 0);
+    ASSERT_EQ(longer.status, 0);
+    ASSERT_GT(game.peakRssKb, 0);
+    EXPECT_LE(longer.peakRssKb, game.peakRssKb + kNoiseKb)
+        << "the game: " << game.peakRssKb << " KB, with 3 MB more: " << longer.peakRssKb << " KB";
+}

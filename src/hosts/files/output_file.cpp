@@ -65,7 +65,8 @@ struct StreamCookie {
         return static_cast<OutputFile*>(self)->written(data, size);
     }
     static int seek(void* self, off64_t* at, int whence) {
-        const off_t to = ::lseek(static_cast<OutputFile*>(self)->descriptor_, static_cast<off_t>(*at), whence);
+        const off_t to =
+            ::lseek(static_cast<OutputFile*>(self)->descriptor_, static_cast<off_t>(*at), whence);
         if (to < 0) {
             return -1;
         }
@@ -234,7 +235,6 @@ ssize_t OutputFile::written(const char* data, std::size_t size) {
     }
     return static_cast<ssize_t>(size);
 }
-
 
 bool OutputFile::putInPlace() {
     if (temporary_.empty()) {

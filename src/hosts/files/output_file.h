@@ -46,6 +46,10 @@ public:
     // Why the file could not be written, as the C library says it.
     const std::string& error() const { return error_; }
     const std::string& path() const { return path_; }
+    // True once anything written to the stream failed, or it never opened.
+    bool failed() const { return !error_.empty(); }
+    // True once a file written anew has taken the place of the old one.
+    bool inPlace() const { return placed_; }
     // Marks the file as not written, for a failure the stream does not show; commit then fails.
     void fail(int errorNumber);
 

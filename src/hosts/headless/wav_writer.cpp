@@ -82,7 +82,8 @@ void WavStream::write(std::span<const std::int16_t> samples) {
             bytes[2 * i] = static_cast<unsigned char>(sample & 0xFFU);
             bytes[2 * i + 1] = static_cast<unsigned char>(sample >> 8U);
         }
-        if (std::fwrite(bytes.data(), 1, count * kBytesPerSample, file_.stream()) != count * kBytesPerSample) {
+        if (std::fwrite(bytes.data(), 1, count * kBytesPerSample, file_.stream()) !=
+            count * kBytesPerSample) {
             return;
         }
         dataBytes_ += count * kBytesPerSample;
