@@ -522,9 +522,10 @@ protected:
     void TearDown() override { fs::remove_all(folder); }
 
     // Starts the program with the arguments, with SIGTERM as the system has it by default.
-    pid_t start(std::vector<std::string> arguments) const {
+    static pid_t start(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), SHELLDUEL_PROGRAM);
         std::vector<char*> argv;
+        argv.reserve(arguments.size() + 1);
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
         }
