@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "battlefield/battlefield_drawing.h"
 #include "ground_check.h"
@@ -241,5 +242,73 @@ TEST(Crater, SteepFlankIsFilledBackBelowTheNewSurface) {
     EXPECT_EQ(field->height(100), 96.0F);
     battlefield_test::expectGroundShown(field->machine.screen, field->state, 0, machine::kGraphicsWidth - 1);
 }
+
+}  // namespace
+
+namespace {
+
+// The topmost pixel of the outline through the new surface points of a column and its two
+// neighbours, as the pen draws it, or the column's own surface row where it is lower.
+int outlineTop(const BattleState& state, int c) {
+    auto scratch = std::make_unique<machine::Machine>();
+    machine::Screen& screen = scratch->screen;
+    screen.setGraphicsMode();
+    screen.movePen(c - 1, battlefield_test::surfaceRow(state, c - 1));
+    screen.lineTo(c, battlefield_test::surfaceRow(state, c), 1);
+    screen.lineTo(c + 1, battlefield_test::surfaceRow(state, c + 1), 1);
+    for (int row = 0; row < machine::kScreenHeight; ++row) {
+        if (screen.pixel(c, row) != 0) {
+            return row;
+        }
+    }
+    return battlefield_test::surfaceRow(state, c);
+}
+
+struct DeepLanding {
+    float slope;  // height per column
+    float x;
+    float depth;  // below the surface
+};
+
+class DeepLandings : public testing::TestWithParam<DeepLanding> {};
+
+// Above the outline's own pixels in a column the crater lowered there is sky only, not the old
+// ground the hole did not reach; from the column's surface down there is ground.
+TEST_P(DeepLandings, LeaveNoOldGroundAboveTheNewOutline) {
+    const DeepLanding& landing = GetParam();
+    auto field = std::make_unique<FlatField>(100.0F);
+    for (int column = 1; column <= records::kColumns; ++column) {
+        field->state.heights[static_cast<std::size_t>(column)] =
+            std::clamp(100.0F + landing.slope * static_cast<float>(column - 150), 20.0F, 180.0F);
+    }
+    battlefield::drawBattlefield(field->machine.screen, field->state, 53, 257);
+    const int landingColumn = machine::nearest(landing.x);
+    field->land(landing.x, field->height(landingColumn) - landing.depth);
+    for (int k = -3; k <= 3; ++k) {
+        const int c = machine::nearest(landing.x + static_cast<float>(k));
+        const int top = outlineTop(field->state, c);
+        for (int row = 0; row < top; ++row) {
+            ASSERT_EQ(field->machine.screen.pixel(c, row), 0)
+                << landing.slope << " " << landing.x << " " << landing.depth << ": old ground at column " << c << ", row " << row << ", above the outline from row " << top;
+        }
+        for (int row = battlefield_test::surfaceRow(field->state, c); row < machine::kScreenHeight; ++row) {
+            ASSERT_EQ(field->machine.screen.pixel(c, row), 1) << "a hole at column " << c << ", row " << row;
+        }
+    }
+}
+
+std::vector<DeepLanding> deepLandings() {
+    std::vector<DeepLanding> all;
+    for (const float slope : {-2.5F, -1.2F, -0.4F, 0.0F, 0.3F, 0.8F, 1.5F, 3.0F}) {
+        for (const float x : {140.0F, 150.3F, 160.6F}) {
+            for (const float depth : {2.0F, 4.0F, 6.0F, 10.0F}) {
+                all.push_back({slope, x, depth});
+            }
+        }
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DeepLandings, testing::ValuesIn(deepLandings()));
 
 }  // namespace
