@@ -73,7 +73,8 @@ private:
 };
 
 // The redraw of the outline as surfaceOnwards draws it from the pen at (x, y), taken into `tops`.
-void outlineOnwards(OutlineTops& tops, const records::BattleState& state, int x, int y, float from, float last) {
+void outlineOnwards(OutlineTops& tops, const records::BattleState& state, int x, int y, float from,
+                    float last) {
     const auto to = [&](float at) {
         const int c = column(at);
         const int row = surfaceRow(state, c);

@@ -289,7 +289,8 @@ TEST_P(DeepLandings, LeaveNoOldGroundAboveTheNewOutline) {
         const int top = outlineTop(field->state, c);
         for (int row = 0; row < top; ++row) {
             ASSERT_EQ(field->machine.screen.pixel(c, row), 0)
-                << landing.slope << " " << landing.x << " " << landing.depth << ": old ground at column " << c << ", row " << row << ", above the outline from row " << top;
+                << landing.slope << " " << landing.x << " " << landing.depth << ": old ground at column " << c
+                << ", row " << row << ", above the outline from row " << top;
         }
         for (int row = battlefield_test::surfaceRow(field->state, c); row < machine::kScreenHeight; ++row) {
             ASSERT_EQ(field->machine.screen.pixel(c, row), 1) << "a hole at column " << c << ", row " << row;

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/file_text.h"
@@ -61,14 +63,36 @@ inline int run(const std::string& arguments) {
     return runProgram(arguments).status;
 }
 
-// A file of the running test's own, so that tests, and test runs of other builds, may run side
-// by side.
-inline std::filesystem::path scratch(const std::string& name) {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string tag = std::string(test->test_suite_name()) + "_" + test->name();
+// The folder of the running test's own files, so that tests, and test runs of other builds, may
+// run side by side.
+inline std::filesystem::path scratchFolder(const ::testing::TestInfo& test) {
+    std::string tag = std::string(test.test_suite_name()) + "_" + test.name();
     std::replace(tag.begin(), tag.end(), '/', '_');
     return std::filesystem::path(::testing::TempDir()) /
-           ("shellduel_" + std::to_string(getpid()) + "_" + tag + "_" + name);
+           ("shellduel_" + std::to_string(getpid()) + "_" + tag);
+}
+
+// Removes a test's scratch folder, with all that is left in it, as the test ends.
+class ScratchRemover final : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratchFolder(test), ignored);
+    }
+};
+
+// A file of the running test's own, in a folder made for the test and removed at its end.
+inline std::filesystem::path scratch(const std::string& name) {
+    // The test framework owns its listeners; the one remover serves every test after the first.
+    static const bool removing = [] {
+        ::testing::UnitTest::GetInstance()->listeners().Append(std::make_unique<ScratchRemover>().release());
+        return true;
+    }();
+    static_cast<void>(removing);
+    const std::filesystem::path folder =
+        scratchFolder(*::testing::UnitTest::GetInstance()->current_test_info());
+    std::filesystem::create_directories(folder);
+    return folder / name;
 }
 
 inline std::vector<std::string> readLines(const std::filesystem::path& path) {
