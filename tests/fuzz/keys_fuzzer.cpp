@@ -5,8 +5,9 @@
 // start-up questions are answered before the input is typed (black, steady wind), from 8 to 11
 // likewise with a varying wind of the second byte's difficulty, so that such inputs spend their
 // time in battles; their sound is rendered only when bit 7 of the second byte is set, since
-// rendering it a sample at a time is most of the cost of a short input. The rest is typed. Any
-// other input is typed whole, by two players, with its sound rendered.
+// rendering it a sample at a time is most of the cost of a short input. The rest is typed; the
+// computer's sides play their first turn, and the script types for them after it. Any other input
+// is typed whole, by two players, with its sound rendered.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "game/battle_cycle.h"
+#include "game/cycle_watcher.h"
 #include "game/run.h"
 #include "game/start_up.h"
 #include "hosts/headless/headless_host.h"
@@ -25,42 +27,28 @@
 namespace {
 
 // A computer turn works out many flights to aim (several milliseconds in a release build, ten or
-// twenty times that here), and two computer sides play whole battles on one typed Enter each. So
-// that no input holds the fuzzer for long, an input gets at most this many computer turns.
-constexpr int kComputerLinesPerInput = 32;
+// twenty times that here): so that inputs go by at a hundred a second or more, an input gets at
+// most this many computer turns, and then its script types for the computer's sides as well.
+constexpr int kComputerTurnsPerInput = 1;
 
-// Counts the lines the script types, so that the lines the computer types can be told apart.
-class FuzzHost final : public hosts::headless::HeadlessHost {
+// Hands the computer's sides over to the script once they have had their turns.
+class ComputerBudget final : public game::CycleWatcher {
 public:
-    using HeadlessHost::HeadlessHost;
-    std::optional<machine::Key> waitKey(const machine::Screen& screen) override {
-        std::optional<machine::Key> key = HeadlessHost::waitKey(screen);
-        if (key && key->kind == machine::Key::Kind::enter) {
-            ++typedLines;
-        }
-        return key;
-    }
-    int typedLines = 0;
-};
-
-// Ends the run once the computer has typed its share of lines.
-class ComputerBudget final : public machine::LineObserver {
-public:
-    ComputerBudget(machine::Machine& machine, const FuzzHost& host) : machine_(machine), host_(host) {}
-    void lineEntered(std::string_view /*line*/) override {
-        ++lines_;
-        if (lines_ - host_.typedLines > kComputerLinesPerInput) {
-            machine_.endProgram();
+    explicit ComputerBudget(opponent::Opponents& opponents) : opponents_(opponents) {}
+    void entryAsked(const records::BattleState& state) override {
+        if (opponent::playsSide(opponents_, state.shooter) && ++turns_ > kComputerTurnsPerInput) {
+            opponents_.computer = {false, false};
         }
     }
+    void turnEnded(const records::BattleState& /*state*/) override {}
+    void replayAsked() override {}
+    machine::Task<bool> anotherBattle(bool wanted) override { co_return wanted; }
 
 private:
-    machine::Machine& machine_;
-    const FuzzHost& host_;
-    int lines_ = 0;
+    opponent::Opponents& opponents_;
+    int turns_ = 0;
 };
 
-// The records of one run are large; each input gets fresh ones without touching the heap per turn.
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -82,18 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.remove_prefix(2);
     }
     script += input;
-    FuzzHost host(script);
+    hosts::headless::HeadlessHost host(script);
     machine::MachineSettings settings;
     settings.fixedTime = "12:00:07";
     auto machine = std::make_unique<machine::Machine>(settings);
     if (sound) {
         machine->speaker.setDevice(&host);
     }
-    ComputerBudget budget(*machine, host);
-    machine->lineObserver = &budget;
     auto run = std::make_unique<game::Run>();
     run->opponents = opponent::makeOpponents((computers & 1) != 0, (computers & 2) != 0, skill, skill,
                                              *settings.fixedTime, opponent::TypingPace{});
+    ComputerBudget budget(run->opponents);
+    run->watcher = &budget;
     machine::runToEnd(*machine, host, game::startUp(*machine, run->options, run->state, run->music));
     if (machine->running()) {
         machine::runToEnd(*machine, host, game::runBattles(*machine, machine->random, *run));
