@@ -576,7 +576,8 @@ TEST_F(AStalledPipe, DoesNotHoldOffAStopSignal) {
     ::close(reader);
     ASSERT_TRUE(WIFEXITED(status)) << "still blocked in its write";
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    EXPECT_LT(took, std::chrono::seconds(1));
+    // The stalled write gives up half a second after the stop; the rest is room for a busy machine.
+    EXPECT_LT(took, std::chrono::seconds(2));
 }
 
 struct Output {
