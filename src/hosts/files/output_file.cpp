@@ -46,7 +46,8 @@ std::size_t longestName(const std::filesystem::path& folder) {
 
 // An unnamed file in the folder, where the system has them and can name one later; -1 otherwise.
 int unnamedFile(const std::filesystem::path& folder) {
-#if defined(O_TMPFILE)
+    // The browser build's file system names the flag and /proc/self/fd, but has no unnamed files.
+#if defined(O_TMPFILE) && defined(__linux__) && !defined(__EMSCRIPTEN__)
     if (::access("/proc/self/fd", X_OK) != 0) {
         return -1;
     }
