@@ -79,7 +79,8 @@ void printScreenText(const machine::Screen& screen) {
 
 }  // namespace
 
-machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& commandLine, RunOutputs& outputs) {
+machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& commandLine,
+                               RunOutputs& outputs) {
     std::FILE* const logFile = outputs.log ? outputs.log->stream() : nullptr;
     // The run is large; it lives on the heap.
     const auto run = std::make_unique<game::Run>();

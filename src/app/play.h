@@ -23,6 +23,7 @@ struct PlayResult {
 // Runs start-up and battles, writing the game log and record of `outputs` (opened already) if they
 // are asked for, and finishes those two. A refusal is also printed on standard error. A log or
 // record that fails to take a line ends the run there and is reported in one line.
-machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& commandLine, RunOutputs& outputs);
+machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& commandLine,
+                               RunOutputs& outputs);
 
 }  // namespace app

@@ -46,8 +46,7 @@ std::size_t longestName(const std::filesystem::path& folder) {
 
 // An unnamed file in the folder, where the system has them and can name one later; -1 otherwise.
 int unnamedFile(const std::filesystem::path& folder) {
-    // The browser build's file system names the flag and /proc/self/fd, but has no unnamed files.
-#if defined(O_TMPFILE) && defined(__linux__) && !defined(__EMSCRIPTEN__)
+#if defined(O_TMPFILE) && defined(__linux__)
     if (::access("/proc/self/fd", X_OK) != 0) {
         return -1;
     }
@@ -108,6 +107,14 @@ std::string hiddenName(const std::filesystem::path& target) {
 }
 
 OutputFile::OutputFile(std::string path, Placing placing) : path_(std::move(path)), placing_(placing) {
+#if defined(__EMSCRIPTEN__)
+    // The browser build's files live in the page's memory, which no other program shares, fills or
+    // kills: they are written in place, for the page to read as the game goes.
+    stream_ = std::fopen(path_.c_str(), "wb");
+    if (stream_ == nullptr) {
+        fail(errno);
+    }
+#else
     // What the path leads to is asked of the system first: links such as /dev/fd/1 lead to a pipe
     // or a terminal that has no name to follow.
     struct stat existing {};
@@ -127,6 +134,7 @@ OutputFile::OutputFile(std::string path, Placing placing) : path_(std::move(path
         fail(errno);
         discard();
     }
+#endif
 }
 
 void OutputFile::openInPlace() {
