@@ -327,7 +327,8 @@ void WindowHost::Impl::animationStep(const machine::Screen& screen) {
 }
 
 // While a replay plays, the keys typed are its controls: Space pauses and resumes it, + and -
-// make it faster and slower. Other keys do nothing.
+// make it faster and slower. Deliberate: other keys typed meanwhile are dropped, not kept for the
+// game once the replay has run out.
 void WindowHost::Impl::replayControls() {
     while (!keyboard.pending.empty()) {
         const machine::Key key = keyboard.pending.front();

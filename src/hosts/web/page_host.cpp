@@ -209,8 +209,8 @@ bool PageHost::frame() {
     return true;
 }
 
-// The page cannot wait for the sound to play: what the page's buffer cannot take yet is dropped,
-// the oldest first, as the speaker does with no device.
+// Deliberate: the page cannot wait for the sound to play, so a note the full queue cannot take
+// makes room by dropping the oldest one, as the speaker does with no device; the window waits.
 void PageHost::makeRoom(machine::SoundQueue& queue) {
     pumpSound();
     if (queue.full()) {
