@@ -825,8 +825,10 @@ def replay_controls(binary, display, folder):
         # Paused, the replay stays where it is long past the record's own five and a half seconds.
         time.sleep(7.0)
         check(process.poll() is None, "the paused replay ended")
-        with open(logs["window"]) as log:
-            check('"event":"turn"' not in log.read(), "the paused replay went on to the first shot")
+        # A new log takes its place at its first whole line: until then there is none to read.
+        if os.path.exists(logs["window"]):
+            with open(logs["window"]) as log:
+                check('"event":"turn"' not in log.read(), "the paused replay went on to the first shot")
         check(xdotool(display, "key", "--delay", "30", "plus", "plus", "plus", "space").returncode == 0,
               "xdotool key failed")
         started = time.monotonic()
