@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     machine::MachineSettings settings;
     settings.fixedTime = reader.timeOfDay();
     auto machine = std::make_unique<machine::Machine>(settings);
-    app::RecordedKeys keys(reader, false);
+    app::RecordedKeys keys(reader, nullptr);
     machine->keySource = &keys;
 
     hosts::files::OutputFile log((folder() / "log.jsonl").string(), hosts::files::Placing::atFirstLine);
