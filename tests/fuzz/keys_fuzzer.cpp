@@ -6,7 +6,8 @@
 // likewise with a varying wind of the second byte's difficulty, so that such inputs spend their
 // time in battles; their sound is rendered only when bit 7 of the second byte is set, since
 // rendering it a sample at a time is most of the cost of a short input. The rest is typed; the
-// computer's sides play their first turn, and the script types for them after it. Any other input
+// computer's sides play their first turn when bit 6 of the second byte is set, and the script
+// types for them after it (or from the start). Any other input
 // is typed whole, by two players, with its sound rendered.
 #include <cstddef>
 #include <cstdint>
@@ -27,16 +28,15 @@
 namespace {
 
 // A computer turn works out many flights to aim (several milliseconds in a release build, ten or
-// twenty times that here): so that inputs go by at a hundred a second or more, an input gets at
-// most this many computer turns, and then its script types for the computer's sides as well.
-constexpr int kComputerTurnsPerInput = 1;
-
+// twenty times that here): so that inputs go by at a hundred a second or more, an input gets one
+// computer turn when bit 6 of its second byte asks for it and none otherwise, and then its script
+// types for the computer's sides as well.
 // Hands the computer's sides over to the script once they have had their turns.
 class ComputerBudget final : public game::CycleWatcher {
 public:
-    explicit ComputerBudget(opponent::Opponents& opponents) : opponents_(opponents) {}
+    ComputerBudget(opponent::Opponents& opponents, int turns) : opponents_(opponents), allowed_(turns) {}
     void entryAsked(const records::BattleState& state) override {
-        if (opponent::playsSide(opponents_, state.shooter) && ++turns_ > kComputerTurnsPerInput) {
+        if (opponent::playsSide(opponents_, state.shooter) && ++turns_ > allowed_) {
             opponents_.computer = {false, false};
         }
     }
@@ -46,6 +46,7 @@ public:
 
 private:
     opponent::Opponents& opponents_;
+    int allowed_;
     int turns_ = 0;
 };
 
@@ -57,11 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int skill = 1;
     std::string script;
     bool sound = true;
+    int computerTurns = 0;
     if (input.size() >= 2 && input[0] >= 1 && input[0] <= 11) {
         const int settings = input[0];
         computers = settings & 3;
         skill = static_cast<unsigned char>(input[1]) % 5 + 1;
         sound = (static_cast<unsigned char>(input[1]) & 0x80U) != 0;
+        computerTurns = (static_cast<unsigned char>(input[1]) & 0x40U) != 0 ? 1 : 0;
         if (settings >= 8) {
             script = "1\n\nY\n" + std::to_string(skill) + "\n";
         } else if (settings >= 4) {
@@ -80,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto run = std::make_unique<game::Run>();
     run->opponents = opponent::makeOpponents((computers & 1) != 0, (computers & 2) != 0, skill, skill,
                                              *settings.fixedTime, opponent::TypingPace{});
-    ComputerBudget budget(run->opponents);
+    ComputerBudget budget(run->opponents, computerTurns);
     run->watcher = &budget;
     machine::runToEnd(*machine, host, game::startUp(*machine, run->options, run->state, run->music));
     if (machine->running()) {
