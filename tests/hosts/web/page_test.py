@@ -5,7 +5,7 @@ Usage: page_test.py SHELLDUEL PAGE_FOLDER REPLAYS_FOLDER
 
 Serves PAGE_FOLDER on 127.0.0.1, types whole games into the page one key at a time and runs the
 same keys through SHELLDUEL --headless: the text grid, the canvas's pixels and the game log must
-be the same. Also typing corrections, the 80-column screen, a computer game with the page kept
+be the same. Also a second run by Play again, typing corrections, the 80-column screen, a computer game with the page kept
 responsive and its downloaded record replayed natively, and the page's 4:3 shape when resized.
 """
 
@@ -146,6 +146,38 @@ def whole_game(browser, server, native, replays, name):
     # native run's keys ran out.
     check(browser.state()["ended"] == (lines[-1] == "N"), name + ": the page's game did not end as its keys do")
     compare_with_native(browser, native.run(lines, "--time", time_of_day), name)
+
+
+def play_again(browser, server, native, replays):
+    """Play again after the end: a second run, at the page's clock, whose log is a native run's."""
+    lines, time_of_day = case_lines(replays, "direct_hit")
+    check(lines[-1] == "N", "direct_hit no longer ends with N")
+    browser.open(server.address + "index.html?time=%s&log=%s" % (time_of_day, LOG))
+    browser.wait_idle()
+    again = "document.getElementById('again-button')"
+    check(browser.evaluate(again + ".hidden"), "Play again is offered while the game runs")
+    for line in lines:
+        browser.type_line(line)
+    check(browser.state()["ended"], "direct_hit did not end the page's game")
+    first_log = browser.read_file(LOG)
+    check(not browser.evaluate(again + ".hidden"), "Play again is not offered at the end")
+    browser.evaluate(again + ".click()")
+    browser.wait_idle()
+    state = browser.state()
+    check(not state["ended"] and state["frames"] > 0, "Play again started no new run: %s" % state)
+    check(browser.evaluate(again + ".hidden"), "Play again is still offered in the new run")
+    second_time = browser.evaluate("shellduelPage.battleTime()")
+    check(second_time != time_of_day, "the new battle kept the old one's time of day")
+    check(("time=" + second_time.replace(":", "%3A")) in browser.evaluate("document.getElementById('share-link').value"),
+          "the battle's link does not name the new battle's time of day")
+    # The second run from its own first key, with the same keys, as a native run at its time.
+    for line in lines:
+        browser.type_line(line)
+    check(browser.read_file(LOG) != first_log, "the second run's log is the first one's")
+    compare_with_native(browser, native.run(lines, "--time", second_time), "play again")
+    # Once more, with its end shown again.
+    check(browser.state()["ended"] == browser.evaluate("!" + again + ".hidden"),
+          "Play again is not offered exactly when the second run has ended")
 
 
 def typing_corrections(browser, server, native, replays):
@@ -348,6 +380,7 @@ def main():
     checks = [
         ("whole game: direct_hit", lambda: whole_game(browser, server, native, replays, "direct_hit")),
         ("whole game: varying_wind", lambda: whole_game(browser, server, native, replays, "varying_wind")),
+        ("play again", lambda: play_again(browser, server, native, replays)),
         ("typing corrections", lambda: typing_corrections(browser, server, native, replays)),
         ("refusal on 80 columns", lambda: refusal_on_80_columns(browser, server, native)),
         ("bad option on the page", lambda: bad_option(browser, server)),

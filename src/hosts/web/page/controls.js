@@ -84,12 +84,27 @@
     byId('share-copy').addEventListener('click', () => {
       byId('share-link').select();
       if (navigator.clipboard) {
-        navigator.clipboard.writeText(link).catch(() => document.execCommand('copy'));
+        navigator.clipboard.writeText(byId('share-link').value).catch(() => document.execCommand('copy'));
       } else {
         document.execCommand('copy');
       }
     });
   }
+
+  // --- play again: a new battle once this one is over ---
+  const againButton = byId('again-button');
+  page.listeners.finished.push(() => {
+    againButton.hidden = !page.canPlayAgain();
+  });
+  againButton.addEventListener('click', () => {
+    if (page.playAgain()) {
+      againButton.hidden = true;
+      const again = page.battleLink();
+      if (again !== null) {
+        byId('share-link').value = again;
+      }
+    }
+  });
 
   // --- leaving a running game loses it: the browser asks first ---
   let started = false;

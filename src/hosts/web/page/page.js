@@ -65,7 +65,7 @@ const shellduelPage = (() => {
   // --- the keys ---
   // What the page's other parts hear: the first key of the physical keyboard, a key that asks
   // for the help, any key while the help is shown, and every screen shown or waited at.
-  const listeners = {keyboard: [], help: [], anyKey: [], shown: [], waiting: [], finished: [], muted: []};
+  const listeners = {keyboard: [], help: [], anyKey: [], shown: [], waiting: [], finished: [], muted: [], again: []};
   function tell(what, ...values) {
     for (const listener of listeners[what]) {
       listener(...values);
@@ -333,6 +333,31 @@ const shellduelPage = (() => {
     tell('finished');
   }
 
+  // A new battle after the end, without reloading: the game starts again in the same program with
+  // the same options at the clock's time of day, as a fresh page would. A game with a friend
+  // elsewhere, or a record watched, is not played again this way.
+  function canPlayAgain() {
+    return ended && !network && !query.has('replay') && programArguments !== null;
+  }
+  function playAgain() {
+    if (!canPlayAgain()) {
+      return false;
+    }
+    const wasMuted = muted;
+    const now = new Date();
+    keys.length = 0;
+    ended = false;
+    if (Module._shellduelPlayAgain(now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds()) !== 1) {
+      ended = true;
+      return false;
+    }
+    battleTime = timeOfDay(now);
+    setMuted(wasMuted);  // the new run starts with the options' sound, the player's choice stays
+    updateSoundLine();
+    tell('again');
+    return true;
+  }
+
   // A note beside the picture; a refusal of the options stays in the message above it.
   const note = document.getElementById('note');
   function downloadRecord(event) {
@@ -390,7 +415,7 @@ const shellduelPage = (() => {
     return [date.getHours(), date.getMinutes(), date.getSeconds()].map((n) => String(n).padStart(2, '0')).join(':');
   }
   const network = query.has('join') || query.has('room');
-  const battleTime = query.has('time') || network || query.has('replay') ? query.get('time') : timeOfDay(new Date());
+  let battleTime = query.has('time') || network || query.has('replay') ? query.get('time') : timeOfDay(new Date());
   const replayPath = '/shellduel-replay.txt';
   let replayAddress = null;
   function programArgumentsOf() {
@@ -448,7 +473,8 @@ const shellduelPage = (() => {
   document.getElementById('record').addEventListener('click', downloadRecord);
 
   return {
-    show, takeKey, waitForKey, nextFrame, yieldBriefly, soundRoom, play, setMuted, finish, setCursor,
+    show, takeKey, waitForKey, nextFrame, yieldBriefly, soundRoom, play, setMuted, finish, setCursor, canPlayAgain,
+    playAgain,
     setWaiting: (value) => {
       waiting = value;
       if (value) {
@@ -457,6 +483,7 @@ const shellduelPage = (() => {
     },
     programArguments, battleLink, replayAddress, replayPath, typeCharacter, typeNamedKey, startSound, listeners,
     battleTimeNow: () => timeOfDay(new Date()),
+    battleTime: () => battleTime,
     muted: () => muted,
     ended: () => ended,
     showMessage: (text) => { message.textContent += text + '\n'; },
