@@ -1,4 +1,4 @@
-// Long headless runs: a thousand battles, their sound, and a long keys file take the memory of a
+// Long headless runs: three thousand battles, their sound, and a long keys file take the memory of a
 // short run, and every battle is logged.
 #include <gtest/gtest.h>
 
@@ -67,14 +67,23 @@ RunResult playBattles(int battles) {
     return runOn(std::to_string(battles), [battles](std::ostream& out) { out << keysOfBattles(battles); });
 }
 
-// Nine times more may not cost more than the noise of one process's resident memory; a kilobyte
-// kept per battle would already show. Under the sanitizers the allocator's own bookkeeping
+// One process's peak resident memory wanders by a few hundred kilobytes from run to run, more on
+// a busy machine; the smaller of two runs of the same keys is the figure compared.
+template <typename Run>
+RunResult smallerOfTwo(const Run& run) {
+    RunResult first = run();
+    RunResult second = run();
+    return second.peakRssKb < first.peakRssKb ? second : first;
+}
+
+// Ten times more may not cost more than the noise of one process's resident memory; half a
+// kilobyte kept per battle would already show. Under the sanitizers the allocator's own bookkeeping
 // wanders by several hundred kilobytes from run to run, so only a larger growth counts there;
 // their leak checker watches the rest.
 #ifdef SHELLDUEL_SANITIZED
 constexpr long kNoiseKb = 4096;
 #else
-constexpr long kNoiseKb = 600;
+constexpr long kNoiseKb = 1000;
 #endif
 
 int linesWith(const std::vector<std::string>& lines, const std::string& text) {
@@ -85,10 +94,10 @@ int linesWith(const std::vector<std::string>& lines, const std::string& text) {
     return count;
 }
 
-TEST(LongRun, AThousandBattlesAreAllPlayedAndTheMemoryStaysThatOfAHundred) {
-    constexpr int kBattles = 1000;
-    const RunResult shortRun = playBattles(kBattles / 10);
-    const RunResult longRun = playBattles(kBattles);
+TEST(LongRun, ThreeThousandBattlesAreAllPlayedAndTheMemoryStaysThatOfThreeHundred) {
+    constexpr int kBattles = 3000;
+    const RunResult shortRun = smallerOfTwo([] { return playBattles(kBattles / 10); });
+    const RunResult longRun = smallerOfTwo([] { return playBattles(kBattles); });
 
     ASSERT_EQ(shortRun.status, 0);
     ASSERT_EQ(longRun.status, 0);
@@ -101,10 +110,10 @@ TEST(LongRun, AThousandBattlesAreAllPlayedAndTheMemoryStaysThatOfAHundred) {
 
     ASSERT_GT(shortRun.peakRssKb, 0);
     EXPECT_LE(longRun.peakRssKb, shortRun.peakRssKb + kNoiseKb)
-        << "100 battles: " << shortRun.peakRssKb << " KB, 1000 battles: " << longRun.peakRssKb << " KB";
+        << "300 battles: " << shortRun.peakRssKb << " KB, 3000 battles: " << longRun.peakRssKb << " KB";
 }
 
-TEST(LongRun, TheSoundOfAThousandBattlesGoesToItsFileAsItIsPlayed) {
+TEST(LongRun, TheSoundOfThreeThousandBattlesGoesToItsFileAsItIsPlayed) {
     // Two turns a battle: a shot that digs a crater, with its tone, then one on the shooter's own gun.
     const auto battles = [](int count) {
         return [count](std::ostream& out) {
@@ -114,13 +123,17 @@ TEST(LongRun, TheSoundOfAThousandBattlesGoesToItsFileAsItIsPlayed) {
             }
         };
     };
-    const std::filesystem::path shortSound = scratch("100.wav");
-    const std::filesystem::path longSound = scratch("1000.wav");
-    const RunResult shortRun = runOn("100", battles(100), {"--wav", shortSound.string()});
-    const RunResult longRun = runOn("1000", battles(1000), {"--wav", longSound.string()});
+    const std::filesystem::path shortSound = scratch("300.wav");
+    const std::filesystem::path longSound = scratch("3000.wav");
+    const RunResult shortRun = smallerOfTwo([&] {
+        return runOn("300", battles(300), {"--wav", shortSound.string()});
+    });
+    const RunResult longRun = smallerOfTwo([&] {
+        return runOn("3000", battles(3000), {"--wav", longSound.string()});
+    });
     ASSERT_EQ(shortRun.status, 0);
     ASSERT_EQ(longRun.status, 0);
-    EXPECT_EQ(linesWith(longRun.logLines, R"("event":"end")"), 1000);
+    EXPECT_EQ(linesWith(longRun.logLines, R"("event":"end")"), 3000);
     // The craters' tones make the long run's sound several times as long as the short one's.
     const auto shortBytes = std::filesystem::file_size(shortSound);
     const auto longBytes = std::filesystem::file_size(longSound);
@@ -129,7 +142,7 @@ TEST(LongRun, TheSoundOfAThousandBattlesGoesToItsFileAsItIsPlayed) {
     EXPECT_GT(longBytes, shortBytes * 4);
     ASSERT_GT(shortRun.peakRssKb, 0);
     EXPECT_LE(longRun.peakRssKb, shortRun.peakRssKb + kNoiseKb)
-        << "100 battles: " << shortRun.peakRssKb << " KB, 1000 battles: " << longRun.peakRssKb << " KB";
+        << "300 battles: " << shortRun.peakRssKb << " KB, 3000 battles: " << longRun.peakRssKb << " KB";
 }
 
 // Lines of a thousand characters at the first shot's prompt: each is typed, overflows the line
