@@ -41,16 +41,30 @@ EM_JS(void, page_cursor, (int row, int column, int shown, int colour),
 
 EM_JS(double, page_now, (), { return performance.now(); });
 
+// Whether the game holds still: a local game while its page is out of sight.
+EM_JS(int, page_paused, (), { return shellduelPage.paused() ? 1 : 0; });
+
 namespace {
 
 // The characters of the screen last shown, as the page's script asks for them.
 std::string shownText;
+
+// The page whose game runs, for the steps the page's script asks for.
+hosts::web::PageHost* runningHost = nullptr;
 
 }  // namespace
 
 // One line per text row, as UTF-8; for the page's script.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* shellduelTextDump() {
     return shownText.c_str();
+}
+
+// A step of the running game outside the browser's frames: a page out of sight gets none, so a
+// network game is stepped by the page's ticks then, and its opponent never waits for it.
+extern "C" EMSCRIPTEN_KEEPALIVE void shellduelStep() {
+    if (runningHost != nullptr) {
+        runningHost->step();
+    }
 }
 
 namespace hosts::web {
@@ -86,7 +100,11 @@ PageHost::PageHost(bool mute)
     page_set_muted(mute ? 1 : 0);
 }
 
-PageHost::~PageHost() = default;
+PageHost::~PageHost() {
+    if (runningHost == this) {
+        runningHost = nullptr;
+    }
+}
 
 void PageHost::show(const machine::Screen& screen) {
     const int width = screen.width();
@@ -143,6 +161,7 @@ void PageHost::pumpSound() {
 void PageHost::run(machine::Machine& machine, std::function<void()> ended) {
     machine_ = &machine;
     ended_ = std::move(ended);
+    runningHost = this;
     emscripten_request_animation_frame_loop(
         [](double /*time*/, void* host) -> EM_BOOL {
             return static_cast<PageHost*>(host)->frame() ? EM_TRUE : EM_FALSE;
@@ -154,6 +173,13 @@ void PageHost::run(machine::Machine& machine, std::function<void()> ended) {
 // key that has not come or a time still to pass, or until it has been busy for a while; the
 // browser then has its thread until the next frame.
 bool PageHost::frame() {
+    if (runningHost != this) {
+        return false;  // over, the last step having been a tick of the page's
+    }
+    if (page_paused() != 0) {
+        pumpSound();
+        return true;
+    }
     machine::Machine& machine = *machine_;
     const machine::Screen& screen = machine.screen;
     pumpSound();
@@ -163,6 +189,7 @@ bool PageHost::frame() {
         const machine::Wait wait = machine.waiting();
         if (wait.kind == machine::Wait::Kind::nothing) {
             page_set_waiting(0);
+            runningHost = nullptr;
             ended_();
             return false;
         }
@@ -211,6 +238,10 @@ bool PageHost::frame() {
 
 // Deliberate: the page cannot wait for the sound to play, so a note the full queue cannot take
 // makes room by dropping the oldest one, as the speaker does with no device; the window waits.
+void PageHost::step() {
+    frame();
+}
+
 void PageHost::makeRoom(machine::SoundQueue& queue) {
     pumpSound();
     if (queue.full()) {

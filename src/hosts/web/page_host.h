@@ -34,6 +34,8 @@ public:
     // go on with it. The machine must outlive that.
     void run(machine::Machine& machine, std::function<void()> ended);
     void makeRoom(machine::SoundQueue& queue) override;
+    // One step as at a frame of the browser, between them, while the game runs.
+    void step();
 
     // The speaker's queue is played from now on, until stopSound; it must outlive that.
     void startSound(machine::SoundQueue& queue);

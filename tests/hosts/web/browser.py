@@ -243,6 +243,12 @@ class Browser:
         })()""")
         return value[0], value[1], base64.b64decode(value[2])
 
+    def set_hidden(self, hidden):
+        """The page told it is out of sight, or in sight again, as a browser tells it when its tab is."""
+        self.evaluate(("Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});"
+                       if hidden else "delete document.visibilityState;")
+                      + "document.dispatchEvent(new Event('visibilitychange')); 0")
+
     def read_file(self, path):
         """A file of the game's own file system, as bytes."""
         text = self.evaluate("(() => { const b = Module.FS.readFile(%s); let t = '';"

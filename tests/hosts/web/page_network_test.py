@@ -126,6 +126,37 @@ def whole_battle(browser, server, binary, folder):
     page_record_replays(browser, binary, folder, host_log)
 
 
+def hidden_battle(browser, server, binary, folder):
+    """A whole battle with the page out of sight, given no frames by its browser: its game is stepped
+    on without them, often enough that the host never waits for it, to the host's log."""
+    host = Host(binary, folder, HOST_LINES, "--time", "12:00:05", "--peer-timeout", str(SILENCE_MS))
+    try:
+        join(browser, server, host)
+        browser.wait_idle(timeout=30)
+        # The browser's frames held back, as for a hidden tab.
+        browser.evaluate("window.requestAnimationFrame = () => 0; 0")
+        browser.set_hidden(True)
+        for number, line in enumerate(PAGE_LINES):
+            browser.wait_idle(timeout=30)
+            check(not browser.state()["ended"], "the hidden page's game ended before its line %d: %s" % (
+                number + 1, browser.evaluate("document.getElementById('message').textContent")))
+            browser.type_text(line)
+            browser.key("Enter")
+        wait_for("the hidden page's game to end", lambda: browser.state()["ended"], timeout=30)
+        status, errors = host.finish()
+    finally:
+        host.stop()
+    check(status == 0, "the host ended with status %s: %s" % (status, errors))
+    check(browser.read_file(LOG) == open(host.log, "rb").read(), "the hidden page's log and the host's differ")
+    steps = browser.state()["ticking"]
+    check(steps["count"] > 100, "the hidden page's game took %d steps" % steps["count"])
+    check(steps["longest"] <= LONGEST_TIMER_GAP_MS,
+          "the hidden page's game went %.0f ms without a step" % steps["longest"])
+    check("paused" not in browser.evaluate("document.getElementById('note').textContent"),
+          "a network game says it is paused")
+    print("     hidden, the page stepped its game %d times, %.0f ms apart at most" % (steps["count"], steps["longest"]))
+
+
 def host_gone_mid_battle(browser, server, binary, folder, kill, said):
     """The host stops answering, or is killed, while the page waits for its shot."""
     host = Host(binary, folder, ["1", "", "N"] + ["45,100"] * 20, "--time", "12:00:05", "--side", "right",
@@ -281,6 +312,7 @@ def main():
     browser = Browser()
     checks = [
         ("a whole battle against a desktop host", lambda: whole_battle(browser, server, binary, scratch)),
+        ("a whole battle with the page hidden", lambda: hidden_battle(browser, server, binary, scratch)),
         ("the host falls silent", lambda: host_gone_mid_battle(
             browser, server, binary, scratch, False, "has sent nothing, not even a heartbeat")),
         ("the host is killed", lambda: host_gone_mid_battle(

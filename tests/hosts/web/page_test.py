@@ -5,7 +5,7 @@ Usage: page_test.py SHELLDUEL PAGE_FOLDER REPLAYS_FOLDER
 
 Serves PAGE_FOLDER on 127.0.0.1, types whole games into the page one key at a time and runs the
 same keys through SHELLDUEL --headless: the text grid, the canvas's pixels and the game log must
-be the same. Also a second run by Play again, typing corrections, the 80-column screen, a computer game with the page kept
+be the same. Also a second run by Play again, a pause while hidden, typing corrections, the 80-column screen, a computer game with the page kept
 responsive and its downloaded record replayed natively, and the page's 4:3 shape when resized.
 """
 
@@ -178,6 +178,33 @@ def play_again(browser, server, native, replays):
     # Once more, with its end shown again.
     check(browser.state()["ended"] == browser.evaluate("!" + again + ".hidden"),
           "Play again is not offered exactly when the second run has ended")
+
+
+def paused_while_hidden(browser, server, native, replays):
+    """A local game holds still while its page is hidden, says so, and goes on where it was."""
+    lines, time_of_day = case_lines(replays, "direct_hit")
+    shot = next(number for number, line in enumerate(lines) if "," in line)
+    browser.open(server.address + "index.html?time=%s&log=%s" % (time_of_day, LOG))
+    browser.wait_idle()
+    for line in lines[:shot]:
+        browser.type_line(line)
+    # Hidden as the first shot sets off.
+    browser.type_text(lines[shot])
+    browser.key("Enter")
+    browser.set_hidden(True)
+    held = browser.state()["frames"]
+    note = "document.getElementById('note').textContent"
+    check("paused" in browser.evaluate(note), "the page does not say its game is paused: %r" % browser.evaluate(note))
+    time.sleep(0.6)
+    check(browser.state()["frames"] == held, "the hidden page's game went on from frame %d to %d" % (
+        held, browser.state()["frames"]))
+    browser.set_hidden(False)
+    browser.wait_idle()
+    check(browser.state()["frames"] > held + 10, "the shot did not fly on once the page was shown")
+    check(browser.evaluate(note) == "", "the note still says %r once the page is shown" % browser.evaluate(note))
+    for line in lines[shot + 1 :]:
+        browser.type_line(line)
+    compare_with_native(browser, native.run(lines, "--time", time_of_day), "paused while hidden")
 
 
 def typing_corrections(browser, server, native, replays):
@@ -381,6 +408,7 @@ def main():
         ("whole game: direct_hit", lambda: whole_game(browser, server, native, replays, "direct_hit")),
         ("whole game: varying_wind", lambda: whole_game(browser, server, native, replays, "varying_wind")),
         ("play again", lambda: play_again(browser, server, native, replays)),
+        ("paused while hidden", lambda: paused_while_hidden(browser, server, native, replays)),
         ("typing corrections", lambda: typing_corrections(browser, server, native, replays)),
         ("refusal on 80 columns", lambda: refusal_on_80_columns(browser, server, native)),
         ("bad option on the page", lambda: bad_option(browser, server)),

@@ -54,6 +54,7 @@ const shellduelPage = (() => {
     tell('shown');
     if (firstFrame === null) {
       firstFrame = performance.now();
+      onVisibilityChange();  // a page opened out of sight
     }
   }
   new ResizeObserver(() => {
@@ -328,9 +329,71 @@ const shellduelPage = (() => {
   function finish() {
     ended = true;
     waiting = false;
+    stopTicks();
+    showPaused(false);
     setCursor(0, 0, false, 0);
     soundLine.textContent = 'The game is over.';
     tell('finished');
+  }
+
+  // --- a page out of sight ---
+  // The browser gives a hidden page no frames and runs its timers once a second at most. A local
+  // game holds still then, and says so; a network game is stepped by the ticks of a worker, whose
+  // timers are not held back, so that the opponent never waits for a hidden page.
+  const pausedText = 'The game is paused while its page is hidden.';
+  const tickMilliseconds = 16;
+  let ticker = null;
+  const ticking = {count: 0, longest: 0, last: 0};  // for the page's measurements
+  function hidden() {
+    return document.visibilityState === 'hidden';
+  }
+  function paused() {
+    return hidden() && !network;
+  }
+  function showPaused(shown) {
+    if (shown) {
+      note.textContent = pausedText;
+    } else if (note.textContent === pausedText) {
+      note.textContent = '';
+    }
+  }
+  function startTicks() {
+    if (ticker !== null) {
+      return;
+    }
+    const source = 'setInterval(() => postMessage(0), ' + tickMilliseconds + ');';
+    const address = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+    ticker = new Worker(address);
+    URL.revokeObjectURL(address);
+    ticker.onmessage = () => {
+      const now = performance.now();
+      if (ticking.count > 0) {
+        ticking.longest = Math.max(ticking.longest, now - ticking.last);
+      }
+      ticking.last = now;
+      ticking.count += 1;
+      Module._shellduelStep();
+    };
+  }
+  function stopTicks() {
+    if (ticker !== null) {
+      ticker.terminate();
+      ticker = null;
+    }
+  }
+  function onVisibilityChange() {
+    if (ended || frames === 0) {
+      return;
+    }
+    if (network) {
+      if (hidden()) {
+        startTicks();
+      } else {
+        stopTicks();
+      }
+    } else {
+      showPaused(hidden());
+    }
   }
 
   // A new battle after the end, without reloading: the game starts again in the same program with
@@ -352,6 +415,7 @@ const shellduelPage = (() => {
       return false;
     }
     battleTime = timeOfDay(now);
+    onVisibilityChange();
     setMuted(wasMuted);  // the new run starts with the options' sound, the player's choice stays
     updateSoundLine();
     tell('again');
@@ -470,10 +534,11 @@ const shellduelPage = (() => {
   }
   document.addEventListener('keydown', onKeyDown);
   document.addEventListener('paste', onPaste);
+  document.addEventListener('visibilitychange', onVisibilityChange);
   document.getElementById('record').addEventListener('click', downloadRecord);
 
   return {
-    show, takeKey, waitForKey, nextFrame, yieldBriefly, soundRoom, play, setMuted, finish, setCursor, canPlayAgain,
+    paused, show, takeKey, waitForKey, nextFrame, yieldBriefly, soundRoom, play, setMuted, finish, setCursor, canPlayAgain,
     playAgain,
     setWaiting: (value) => {
       waiting = value;
@@ -489,7 +554,7 @@ const shellduelPage = (() => {
     showMessage: (text) => { message.textContent += text + '\n'; },
     showNote: (text) => { note.textContent = text; },
     // For the page's own checks and measurements.
-    state: () => ({waiting: waiting && keys.length === 0, keys: keys.length, ended, firstFrame, frames, muted, presenting,
+    state: () => ({waiting: waiting && keys.length === 0, keys: keys.length, ended, firstFrame, frames, muted, presenting, ticking,
                    sound: sound ? {ready: sound.ready, failed: sound.failed, posted: sound.posted,
                                    played: sound.played, path: sound.path} : null}),
     textDump: () => Module.UTF8ToString(Module._shellduelTextDump()),
