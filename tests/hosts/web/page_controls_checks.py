@@ -332,3 +332,36 @@ def record_watched(browser, server, native, page_folder, case_lines, replays):
         if os.path.exists(record):
             os.remove(record)
     check(browser.read_file(LOG) == native_run["log"], "the record played in the page gives another log")
+    record_opened(browser, server, native, case_lines, replays)
+
+
+def record_opened(browser, server, native, case_lines, replays):
+    """A record opened by the choice's file picker, or dropped on the page, plays to the screen a
+    native replay of it ends on; opened, Play again is not offered."""
+    lines, time_of_day = case_lines(replays, "direct_hit")
+    record = os.path.join(native.folder, "opened.record")
+    native.run(lines, "--time", time_of_day, "--record", record)
+    reference = native.run(None, "--replay", record)
+    with open(record, encoding="ascii") as text:
+        record_text = text.read()
+    for how in ("picker", "drop"):
+        browser.open(server.address + "index.html", first_frame=False)
+        check(browser.evaluate("!document.getElementById('chooser').hidden"), "the page offers no choice of game")
+        if how == "picker":
+            found = browser.page.send("Runtime.evaluate", expression="document.getElementById('choose-record')")
+            browser.page.send("DOM.setFileInputFiles", files=[record], objectId=found["result"]["objectId"])
+        else:
+            browser.evaluate("""(() => { const moved = new DataTransfer();
+                moved.items.add(new File([%s], 'opened.record', {type: 'text/plain'}));
+                document.getElementById('stage').dispatchEvent(new DragEvent('drop', {dataTransfer: moved, bubbles: true,
+                                                                                   cancelable: true})); })()"""
+                             % json.dumps(record_text))
+        wait_for("the opened record to play to its end (%s)" % how, lambda: browser.state()["ended"], timeout=60)
+        check(browser.evaluate("document.getElementById('chooser').hidden"), how + ": the choice is still shown")
+        check(browser.text_dump() == reference["dump"], "%s: the opened record ends on another screen:\n%s" % (
+            how, browser.text_dump()))
+        width, height, rgba = browser.canvas_rgba()
+        rgb = b"".join(rgba[i : i + 3] for i in range(0, len(rgba), 4))
+        check(rgb == reference["rgb"], how + ": the opened record's last picture differs from the native one's")
+        check(browser.evaluate("document.getElementById('again-button').hidden"),
+              how + ": Play again is offered for an opened record")

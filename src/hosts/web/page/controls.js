@@ -145,6 +145,44 @@
     document.body.append(script);
   }
 
+  // A record opened from a file, or dropped on the page, while the choice is offered.
+  async function watchRecord(file) {
+    if (started || file === undefined) {
+      return;
+    }
+    started = true;
+    let text = null;
+    try {
+      text = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      text = null;
+    }
+    if (text === null) {
+      byId('message').textContent += 'The record ' + file.name + ' cannot be read.\n';
+      started = false;
+      return;
+    }
+    byId('chooser').hidden = true;
+    page.watchOpened();
+    Module.preRun = [() => Module.FS.writeFile(page.replayPath, text)];
+    showKeypad(true);
+    const script = document.createElement('script');
+    script.src = 'shellduel.js';
+    document.body.append(script);
+  }
+  byId('choose-record').addEventListener('change', (event) => watchRecord(event.target.files[0]));
+  document.addEventListener('dragover', (event) => {
+    if (!byId('chooser').hidden) {
+      event.preventDefault();
+    }
+  });
+  document.addEventListener('drop', (event) => {
+    if (!byId('chooser').hidden) {
+      event.preventDefault();
+      watchRecord(event.dataTransfer.files[0]);
+    }
+  });
+
   // A choice goes to the address that names it, so that the address can be shared as it is.
   function choose(options) {
     const query = new URLSearchParams(options);

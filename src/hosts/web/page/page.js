@@ -400,7 +400,7 @@ const shellduelPage = (() => {
   // the same options at the clock's time of day, as a fresh page would. A game with a friend
   // elsewhere, or a record watched, is not played again this way.
   function canPlayAgain() {
-    return ended && !network && !query.has('replay') && programArguments !== null;
+    return ended && !network && !query.has('replay') && !watchingOpened && programArguments !== null;
   }
   function playAgain() {
     if (!canPlayAgain()) {
@@ -519,6 +519,14 @@ const shellduelPage = (() => {
 
   const programArguments = programArgumentsOf();
 
+  // A record the player opened in the page, from a file picker or dropped on it, is watched as
+  // ?replay= watches one: from the game's files, where it is put before the game starts.
+  let watchingOpened = false;
+  function watchOpened() {
+    watchingOpened = true;
+    Module.arguments = ['--replay=' + replayPath];
+  }
+
   // The address of this battle: its options and its time of day.
   function battleLink() {
     if (battleTime === null || network || query.has('replay')) {
@@ -546,7 +554,7 @@ const shellduelPage = (() => {
         tell('waiting');
       }
     },
-    programArguments, battleLink, replayAddress, replayPath, typeCharacter, typeNamedKey, startSound, listeners,
+    programArguments, watchOpened, battleLink, replayAddress, replayPath, typeCharacter, typeNamedKey, startSound, listeners,
     battleTimeNow: () => timeOfDay(new Date()),
     battleTime: () => battleTime,
     muted: () => muted,
