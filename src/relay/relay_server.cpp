@@ -22,6 +22,7 @@
 #include <optional>
 #include <utility>
 
+#include "hosts/network/peer_stream.h"
 #include "hosts/network/websocket_link.h"
 #include "network/message.h"
 #include "network/room_code.h"
@@ -37,8 +38,10 @@ namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using ErrorCode = beast::error_code;
-using PlainStream = beast::tcp_stream;
-using SecureStream = beast::ssl_stream<beast::tcp_stream>;
+// Every connection's reads are paced as a direct host paces its peer's, from its first byte: no
+// flood of pings, empty fragments or requests holds more of a core than a game's own lines.
+using PlainStream = hosts::network::PeerStream;
+using SecureStream = beast::ssl_stream<hosts::network::PeerStream>;
 
 namespace {
 
@@ -126,6 +129,7 @@ public:
     Connection(std::shared_ptr<Core> core, Stream stream, std::string address)
         : core_(std::move(core)), address_(std::move(address)), stream_(std::move(stream)) {
         ++core_->connections;
+        hosts::network::paceReads(beast::get_lowest_layer(*stream_));
     }
     ~Connection() override {
         --core_->connections;

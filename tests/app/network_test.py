@@ -19,7 +19,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from websocket_peer import Peer, accept, join, listen, opening  # noqa: E402
+from websocket_peer import Peer, accept, cpu_seconds, flood, join, listen, opening  # noqa: E402
 
 PROGRAM, REPLAYS, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 WORK = tempfile.mkdtemp(prefix="shellduel_network_")
@@ -467,37 +467,6 @@ def case_a_close_code_no_websocket_sends_is_refused():
         else:
             check(echoed, f"close code {code} was not answered")
             ends_with(hosting, FAULT_STATUS, "the opponent closed the connection", f"the host, closed with {code}")
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def flood(peer, chunk, seconds, beat=None):
-    """Sends `chunk` over and over for `seconds`, as fast as the host takes it, with `beat` once a
-    second between two chunks; returns the bytes sent."""
-    peer.sock.setblocking(False)
-    sent = 0
-    pending = b""
-    until = time.monotonic() + seconds
-    next_beat = time.monotonic()
-    while time.monotonic() < until:
-        if not pending:
-            pending = chunk
-            if beat and time.monotonic() >= next_beat:
-                pending = beat + chunk
-                next_beat += 1.0
-        if select.select([], [peer.sock], [], 0.05)[1]:
-            try:
-                count = peer.sock.send(pending)
-            except BlockingIOError:
-                continue
-            sent += count
-            pending = pending[count:]
-    peer.sock.setblocking(True)
-    return sent
 
 
 def case_floods_hold_little_of_a_core():

@@ -127,6 +127,37 @@ class Peer:
         self.sock.close()
 
 
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def flood(peer, chunk, seconds, beat=None):
+    """Sends `chunk` over and over for `seconds`, as fast as the other end takes it, with `beat` once a
+    second between two chunks; returns the bytes sent."""
+    peer.sock.setblocking(False)
+    sent = 0
+    pending = b""
+    until = time.monotonic() + seconds
+    next_beat = time.monotonic()
+    while time.monotonic() < until:
+        if not pending:
+            pending = chunk
+            if beat and time.monotonic() >= next_beat:
+                pending = beat + chunk
+                next_beat += 1.0
+        if select.select([], [peer.sock], [], 0.05)[1]:
+            try:
+                count = peer.sock.send(pending)
+            except BlockingIOError:
+                continue
+            sent += count
+            pending = pending[count:]
+    peer.sock.setblocking(True)
+    return sent
+
+
 def read_headers(sock, timeout=10.0):
     data = b""
     deadline = time.monotonic() + timeout

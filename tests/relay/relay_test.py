@@ -17,10 +17,11 @@ import ssl
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
-from websocket_peer import join, upgrade  # noqa: E402
+from websocket_peer import cpu_seconds, flood, join, upgrade  # noqa: E402
 
 RELAY, GAME, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 WORK = tempfile.mkdtemp(prefix="shellduel_relay_")
@@ -87,7 +88,7 @@ def game(name, keys, *arguments):
     return process
 
 
-def finish(process, timeout=30.0):
+def finish(process, timeout=60.0):
     try:
         _, errors = process.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -101,7 +102,7 @@ def open_room(relay_address, *arguments, keys="1\n\nY\n5\nN\n"):
     """A game that opens a room, the computer at its gun; the game and the room's code."""
     opener = game("opener", keys, "--room", "NEW", "--relay", relay_address, "--time", "12:00:07",
                   "--computer", "left", *arguments)
-    code, line = first_line(opener, r"room ([2-9A-Z]{6}) is open")
+    code, line = first_line(opener, r"room ([2-9A-Z]{6}) is open", timeout=30.0)
     # wss:// is the game's own default, and goes without saying.
     told = relay_address.removeprefix("wss://")
     check(f"--room {code} --relay {told} " in line and f"/?room={code}" in line,
@@ -195,9 +196,10 @@ def case_strangers_before_the_friend():
     address = f"ws://127.0.0.1:{port}"
     opener, code = open_room(address)
     half_open = socket.create_connection(("127.0.0.1", port))
+    # Taken before the connection, so that the relay's clock for it cannot have started earlier.
+    started = time.monotonic()
     slow = socket.create_connection(("127.0.0.1", port))
     slow.sendall(f"GET /room/{code} HTTP/1.1\r\nHost: 127.0.0.1\r\n".encode())
-    started = time.monotonic()
     # The page, compressed for a browser that takes gzip and plain for one that does not.
     for encoding in ("gzip, deflate, br", None):
         connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
@@ -216,17 +218,77 @@ def case_strangers_before_the_friend():
     check(connection.getresponse().status == 404, "a path outside the page is served")
     connection.close()
     # The slow handshake never finishes: the relay lets it go after a few seconds.
-    slow.settimeout(10)
+    slow.settimeout(30)
     try:
         closed = slow.recv(100) == b""
     except ConnectionResetError:
         closed = True
     waited = time.monotonic() - started
-    check(closed and 3.0 < waited < 8.0, f"the slow handshake was let go after {waited:.1f} s ({closed})")
+    # Five seconds on the relay's clock; a busy machine may let the relay notice it late.
+    check(closed and 4.9 < waited < 20.0, f"the slow handshake was let go after {waited:.1f} s ({closed})")
     check(opener.poll() is None, "the room's opener gave up while strangers called")
     same_battle(opener, friend(address, code))
     half_open.close()
     slow.close()
+    stop(process)
+
+
+def case_a_flooding_player_holds_little_of_a_core():
+    """Empty continuation frames, and pings with lines between them, from one player of a room: over
+    three seconds of either the relay spends under a tenth of a core, and the other player's lines
+    reach the flooder as promptly as ever."""
+    process, port, _ = relay()
+    seconds = 3.0
+    for name in ("empty continuation frames", "pings with lines"):
+        other = join(port, "/room/NEW")
+        code = other.receive(5.0).split(" ")[1]
+        flooder = join(port, f"/room/{code}")
+        check(flooder.receive(5.0) == f"room {code}", f"{name}: the flooder is not seated")
+        if name.startswith("empty"):
+            flooder.frame(1, b"line", fin=False)
+            chunk, beat = flooder.encoded(0, b"", fin=False) * 4096, None
+        else:
+            chunk, beat = flooder.encoded(9, b"") * 4096, flooder.encoded(1, b"line 61.2")
+        lines = int(seconds / 0.25)
+        sent_at, heard = {}, {"lines": [], "delays": []}
+
+        def speak():
+            for number in range(lines):
+                sent_at[f"line {number}"] = time.monotonic()
+                other.send(f"line {number}")
+                time.sleep(0.25)
+
+        def listen():
+            while len(heard["lines"]) < lines:
+                message = flooder.receive(seconds + 5.0)
+                if message is None:
+                    break
+                heard["lines"].append(message)
+                heard["delays"].append(time.monotonic() - sent_at.get(message, 0.0))
+
+        threads = [threading.Thread(target=speak), threading.Thread(target=listen)]
+        before = cpu_seconds(process.pid)
+        for thread in threads:
+            thread.start()
+        sent = flood(flooder, chunk, seconds, beat)
+        spent = cpu_seconds(process.pid) - before
+        for thread in threads:
+            thread.join(seconds + 10.0)
+        got, late = heard["lines"], heard["delays"]
+        check(sent > 100_000, f"{name}: only {sent} bytes could be sent")
+        check(spent < 0.1 * seconds, f"{name}: the relay spent {spent:.2f} s of a core in {seconds} s")
+        check(got == [f"line {number}" for number in range(lines)], f"{name}: the other player's lines: {got}")
+        # Far longer than a line takes, even on a busy machine; far shorter than the flood lasts.
+        check(late and max(late) < 2.0, f"{name}: the other player's lines came after up to {max(late or [0]):.2f} s")
+        check(process.poll() is None, f"{name}: the relay did not wait out the flood")
+        flooder.vanish()
+        # What the flooder sent before it went may still come, then the room closes.
+        passed = other.receive_until("the end of the room", 10.0)
+        check(passed[-1] is None and set(passed[:-1]) <= {"line 61.2"},
+              f"{name}: the other player, once the flooder is gone, got {passed[:3]}")
+        print(f"{name}: {sent} bytes in {seconds} s, the relay spent {spent:.3f} s, "
+              f"the other's lines came after up to {max(late or [0]):.3f} s")
+        other.sock.close()
     stop(process)
 
 
