@@ -46,6 +46,9 @@ bool startPageGame(const CommandLine& commandLine) {
     page.host.startSound(page.machine.speaker.entries());
     page.game.emplace(play(page.machine, page.commandLine, page.outputs));
     page.game->begin();
+    if (page.commandLine.replay) {
+        page.host.showReplay();
+    }
     page.host.run(page.machine, [&page] {
         page.host.stopSound();
         page.host.finish(page.machine.screen);

@@ -11,11 +11,11 @@
 #include <tuple>
 #include <vector>
 
+#include "hosts/pace/replay_pace.h"
 #include "hosts/sdl/keyboard_input.h"
 #include "hosts/sdl/overlay.h"
 #include "hosts/sdl/pacing.h"
 #include "hosts/sdl/picture_layout.h"
-#include "hosts/sdl/replay_pace.h"
 #include "hosts/sdl/scaler.h"
 #include "hosts/sdl/screenshot.h"
 
@@ -660,7 +660,7 @@ TEST(ReplayPace, SpeedsFromHalfToEightTimes) {
         {false, 0.5, 1, 2, "REPLAY X1/2  SPACE PAUSES  + - SPEED"},
         {false, 0.5, 1, 2, "REPLAY X1/2  SPACE PAUSES  + - SPEED"},
     };
-    hosts::sdl::ReplayPace pace;
+    hosts::pace::ReplayPace pace;
     EXPECT_EQ(pace.speed(), 1.0);
     for (const Step& step : steps) {
         if (step.faster) {

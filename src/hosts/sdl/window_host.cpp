@@ -8,11 +8,11 @@
 #include <iostream>
 #include <thread>
 
+#include "hosts/pace/replay_pace.h"
 #include "hosts/sdl/audio.h"
 #include "hosts/sdl/keyboard_input.h"
 #include "hosts/sdl/overlay.h"
 #include "hosts/sdl/pacing.h"
-#include "hosts/sdl/replay_pace.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/video.h"
 #include "machine/frame.h"
@@ -140,7 +140,7 @@ struct WindowHost::Impl {
         return needsRedraw || !shownOnce || screen.version() != shownVersion ||
                look(screen, now) != shownLook;
     }
-    ReplayPace replay;
+    pace::ReplayPace replay;
 
     void present(const machine::Screen& screen);
     void idle(const machine::Screen& screen, SteadyClock::duration longest);
@@ -379,7 +379,7 @@ void WindowHost::run(machine::Machine& machine) {
         }
         // A replay that has run out waits for the keyboard, which plays on from there.
         if (wait.kind == machine::Wait::Kind::key && impl.replay.shown) {
-            impl.replay = ReplayPace{};
+            impl.replay = pace::ReplayPace{};
         }
         if (impl.replay.shown) {
             impl.replayControls();

@@ -41,6 +41,9 @@ EM_JS(void, page_cursor, (int row, int column, int shown, int colour),
 
 EM_JS(double, page_now, (), { return performance.now(); });
 
+// The note beside the picture; an empty text clears it.
+EM_JS(void, page_note, (const char* text), { shellduelPage.showNote(UTF8ToString(text)); });
+
 // Whether the game holds still: a local game while its page is out of sight.
 EM_JS(int, page_paused, (), { return shellduelPage.paused() ? 1 : 0; });
 
@@ -158,6 +161,32 @@ void PageHost::pumpSound() {
     }
 }
 
+void PageHost::showReplay() {
+    replay_.shown = true;
+    page_note(replay_.state().c_str());
+}
+
+// Deliberate: as in the window, keys typed while a replay plays are its controls or dropped, not
+// kept for the game once the replay has run out.
+void PageHost::replayControls() {
+    for (int code = page_take_key(); code >= 0; code = page_take_key()) {
+        const std::optional<machine::Key> key = keyOfPageCode(code);
+        if (!key || key->kind != machine::Key::Kind::character) {
+            continue;
+        }
+        if (key->code == ' ') {
+            replay_.paused = !replay_.paused;
+        } else if (key->code == '+' || key->code == '=') {
+            replay_.faster();
+        } else if (key->code == '-') {
+            replay_.slower();
+        } else {
+            continue;
+        }
+        page_note(replay_.state().c_str());
+    }
+}
+
 void PageHost::run(machine::Machine& machine, std::function<void()> ended) {
     machine_ = &machine;
     ended_ = std::move(ended);
@@ -183,11 +212,17 @@ bool PageHost::frame() {
     machine::Machine& machine = *machine_;
     const machine::Screen& screen = machine.screen;
     pumpSound();
+    if (replay_.shown) {
+        replayControls();
+    }
     const double start = page_now();
     bool waitingForKey = false;
     while (page_now() - start < kLongestBusyMilliseconds) {
         const machine::Wait wait = machine.waiting();
         if (wait.kind == machine::Wait::Kind::nothing) {
+            if (replay_.shown) {
+                page_note("");  // the replay is over with the game
+            }
             page_set_waiting(0);
             runningHost = nullptr;
             ended_();
@@ -196,6 +231,11 @@ bool PageHost::frame() {
         if (!machine.running()) {
             machine.resume();
             continue;
+        }
+        // A replay that has run out waits for the keyboard, which plays on from there.
+        if (wait.kind == machine::Wait::Kind::key && replay_.shown) {
+            replay_ = pace::ReplayPace{};
+            page_note("");
         }
         if (wait.kind == machine::Wait::Kind::key) {
             std::optional<machine::Key> key;
@@ -212,18 +252,34 @@ bool PageHost::frame() {
             }
             machine.offerKey(*key);
         } else if (wait.kind == machine::Wait::Kind::frame) {
-            // One step of the animation a frame, as the window shows it.
-            if (!shownOnce_ || screen.version() != shownVersion_) {
+            // One step of the animation a frame, as the window shows it; a replay played faster
+            // shows only one of so many steps, one played slower shows each for so many frames.
+            if (replay_.paused) {
+                break;
+            }
+            if (holdPictures_ > 0) {
+                --holdPictures_;
+                break;
+            }
+            if ((!shownOnce_ || screen.version() != shownVersion_) &&
+                ++stepsUnshown_ >= replay_.stepsPerPicture()) {
+                stepsUnshown_ = 0;
+                holdPictures_ = replay_.picturesPerStep() - 1;
                 show(screen);
                 break;
             }
             machine.resume();
         } else {
+            // The game's time passes at the replay's speed, and not at all while it is paused.
+            const double now = page_now();
             if (!timing_) {
                 timing_ = true;
-                timeDue_ = page_now() + wait.milliseconds;
+                timeLeft_ = wait.milliseconds;
+            } else if (!replay_.paused) {
+                timeLeft_ -= (now - lastLook_) * replay_.speed();
             }
-            if (page_now() < timeDue_) {
+            lastLook_ = now;
+            if (timeLeft_ > 0.0) {
                 break;
             }
             timing_ = false;

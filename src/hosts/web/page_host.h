@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "hosts/pace/replay_pace.h"
 #include "machine/machine.h"
 #include "machine/speaker.h"
 #include "machine/square_wave.h"
@@ -37,6 +38,9 @@ public:
     // One step as at a frame of the browser, between them, while the game runs.
     void step();
 
+    // A replay is watched from now on: the page's keys are its controls, and its note says how it goes.
+    void showReplay();
+
     // The speaker's queue is played from now on, until stopSound; it must outlive that.
     void startSound(machine::SoundQueue& queue);
     void stopSound();
@@ -49,6 +53,8 @@ private:
     void showIfChanged(const machine::Screen& screen);
     // The typing cursor over the picture, blinking where the next character goes while a line is typed.
     void showCursor(const machine::Screen& screen);
+    // Space, + and - typed while a replay is watched pause it and change its speed; other keys are dropped.
+    void replayControls();
     // Renders what the speaker has queued, as far as the page's sound buffer has room.
     void pumpSound();
 
@@ -63,8 +69,12 @@ private:
 
     machine::Machine* machine_ = nullptr;
     std::function<void()> ended_;
-    bool timing_ = false;   // a time wait is under way
-    double timeDue_ = 0.0;  // when it is over, in the page's milliseconds
+    bool timing_ = false;    // a time wait is under way
+    double timeLeft_ = 0.0;  // how much of it is still to pass, in the game's milliseconds
+    double lastLook_ = 0.0;  // when it was last looked at, in the page's milliseconds
+    pace::ReplayPace replay_;
+    int stepsUnshown_ = 0;  // animation steps run since the picture was last shown
+    int holdPictures_ = 0;  // browser frames the last step is still shown for, slower than played
 };
 
 }  // namespace hosts::web

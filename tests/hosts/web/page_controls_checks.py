@@ -327,17 +327,55 @@ def record_watched(browser, server, native, page_folder, case_lines, replays):
     try:
         native_run = native.run(lines, "--time", time_of_day, "--record", record)
         browser.open(server.address + "index.html?replay=shellduel-check-record.txt&log=" + LOG)
-        wait_for("the record to play to its end", lambda: browser.state()["ended"], timeout=90)
+        fast = replay_paced(browser)
     finally:
         if os.path.exists(record):
             os.remove(record)
     check(browser.read_file(LOG) == native_run["log"], "the record played in the page gives another log")
-    record_opened(browser, server, native, case_lines, replays)
+    played = record_opened(browser, server, native, case_lines, replays)
+    print("     the record played in %.1f s as it was played, and in %.1f s eight times as fast" % (played, fast))
+    check(fast < played / 2, "eight times as fast, the record took %.1f s against %.1f s" % (fast, played))
+
+
+def replay_paced(browser):
+    """A record watched in the page pauses and goes on at Space, and plays from half to eight
+    times as fast at + and -, its note saying so; paused, the picture stays as it is. Returns how
+    long it took eight times as fast, in seconds."""
+    def note():
+        return browser.evaluate("document.getElementById('note').textContent")
+
+    def note_becomes(text):
+        wait_for("the note %r (it says %r)" % (text, note()), lambda: note() == text, timeout=10)
+
+    note_becomes("REPLAY X1  SPACE PAUSES  + - SPEED")
+    browser.type_text(" ")
+    note_becomes("REPLAY PAUSED  SPACE GOES ON")
+    check(not browser.state()["ended"], "the record played to its end before it could be paused")
+    before = (browser.state()["frames"], browser.text_dump(), browser.canvas_rgba())
+    time.sleep(0.5)
+    after = (browser.state()["frames"], browser.text_dump(), browser.canvas_rgba())
+    check(after[0] == before[0], "a paused replay showed %d pictures" % (after[0] - before[0]))
+    check(after[1:] == before[1:], "the picture of a paused replay changed")
+    # The speed goes no higher than eight times and no lower than half; - and + are a step each.
+    for keys, shown in (("-", "X1/2"), ("-", "X1/2"), ("++++++", "X8"), ("-", "X4"), ("=", "X8")):
+        browser.type_text(keys)
+        browser.type_text(" ")
+        note_becomes("REPLAY %s  SPACE PAUSES  + - SPEED" % shown)
+        browser.type_text(" ")
+        note_becomes("REPLAY PAUSED  SPACE GOES ON")
+    browser.type_text(" ")
+    resumed = time.monotonic()
+    note_becomes("REPLAY X8  SPACE PAUSES  + - SPEED")
+    wait_for("the record to play to its end", lambda: browser.state()["ended"], timeout=60)
+    fast = time.monotonic() - resumed
+    check(note() == "", "the note still says %r once the replay is over" % note())
+    return fast
 
 
 def record_opened(browser, server, native, case_lines, replays):
     """A record opened by the choice's file picker, or dropped on the page, plays to the screen a
-    native replay of it ends on; opened, Play again is not offered."""
+    native replay of it ends on; opened, Play again is not offered. Returns how long the picked
+    one took to play, in seconds."""
     lines, time_of_day = case_lines(replays, "direct_hit")
     record = os.path.join(native.folder, "opened.record")
     native.run(lines, "--time", time_of_day, "--record", record)
@@ -350,6 +388,7 @@ def record_opened(browser, server, native, case_lines, replays):
         if how == "picker":
             found = browser.page.send("Runtime.evaluate", expression="document.getElementById('choose-record')")
             browser.page.send("DOM.setFileInputFiles", files=[record], objectId=found["result"]["objectId"])
+            picked = time.monotonic()
         else:
             browser.evaluate("""(() => { const moved = new DataTransfer();
                 moved.items.add(new File([%s], 'opened.record', {type: 'text/plain'}));
@@ -357,6 +396,8 @@ def record_opened(browser, server, native, case_lines, replays):
                                                                                    cancelable: true})); })()"""
                              % json.dumps(record_text))
         wait_for("the opened record to play to its end (%s)" % how, lambda: browser.state()["ended"], timeout=60)
+        if how == "picker":
+            played = time.monotonic() - picked
         check(browser.evaluate("document.getElementById('chooser').hidden"), how + ": the choice is still shown")
         check(browser.text_dump() == reference["dump"], "%s: the opened record ends on another screen:\n%s" % (
             how, browser.text_dump()))
@@ -365,3 +406,4 @@ def record_opened(browser, server, native, case_lines, replays):
         check(rgb == reference["rgb"], how + ": the opened record's last picture differs from the native one's")
         check(browser.evaluate("document.getElementById('again-button').hidden"),
               how + ": Play again is offered for an opened record")
+    return played

@@ -1,9 +1,9 @@
-// How fast the window plays a replay: paused or not, and its speed from half to eight times.
+// How fast the window and the page play a replay: paused or not, and its speed from half to eight times.
 #pragma once
 
 #include <string>
 
-namespace hosts::sdl {
+namespace hosts::pace {
 
 struct ReplayPace {
     bool shown = false;   // a replay is being shown and its keys are its controls
@@ -22,4 +22,4 @@ struct ReplayPace {
     std::string state() const;
 };
 
-}  // namespace hosts::sdl
+}  // namespace hosts::pace

@@ -1,11 +1,11 @@
-// How fast the window plays a replay: paused or not, and its speed from half to eight times.
-#include "hosts/sdl/replay_pace.h"
+// How fast the window and the page play a replay: paused or not, and its speed from half to eight times.
+#include "hosts/pace/replay_pace.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-namespace hosts::sdl {
+namespace hosts::pace {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::string ReplayPace::state() const {
     return "REPLAY " + std::string(kSpeedNames[indexOf(step)]) + "  SPACE PAUSES  + - SPEED";
 }
 
-}  // namespace hosts::sdl
+}  // namespace hosts::pace
