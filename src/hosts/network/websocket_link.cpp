@@ -678,9 +678,18 @@ void WebSocketLink::close() {
         std::unique_lock lock(impl_->mutex);
         impl_->changed.wait_for(lock, kClosingTime, [this] { return impl_->stopped; });
     }
-    // Every operation ends with the connection, and the thread with the last of them.
-    post(impl_, [](Impl& impl) { impl.end("the game is over"); });
+    // Every operation ends with the connection. The thread is stopped rather than left to run dry:
+    // when both ends close at the same moment, the WebSocket's close and its read can each wait for
+    // the other for good, and their handlers would keep it running.
+    post(impl_, [](Impl& impl) {
+        impl.end("the game is over");
+        impl.io.stop();
+    });
     impl_->thread.join();
+    // What the ending cancelled (reads, timers) is still queued: run it here, so that nothing queued
+    // holds on to the link.
+    impl_->io.restart();
+    impl_->io.poll();
     // A WebSocket keeps the handlers of operations it had put aside; with the thread gone they
     // never run, and they hold the connection: dropping the sockets lets them go.
     impl_->visitors.clear();
