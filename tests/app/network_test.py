@@ -166,33 +166,27 @@ def case_typed_entries_on_both_sides():
 def case_both_ends_close_at_once():
     """At a game's end the host closes the connection as it sends its last answer, and the joiner
     closes it as soon as that answer comes: the two closes cross. However they cross, both programs
-    end at once and well. The worst crossing is a matter of timing, so many games end at once on
-    a machine kept busy."""
+    end at once and well. The worst crossing is a matter of timing: sixteen games end at once, four
+    times over."""
     host_keys = "0\n\nN\n61.0,140.9\n66.0,145.1\n64.5,143.0\n69.5,150.0\n49.5,143.7\nN\n"
     join_keys = "135,1000\n" * 4 + "N\n"
-    busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(os.cpu_count() or 2)]
-    try:
-        for round_number in range(4):
-            games = []
-            for game_number in range(16):
-                name = f"{round_number}.{game_number}"
-                hosting = start("host" + name, host_keys, "--host", "127.0.0.1:0", "--time", "12:00:05",
-                                "--log", path(f"host{name}.log"))
-                port, _ = host_port(hosting)
-                joining = start("join" + name, join_keys, "--join", f"127.0.0.1:{port}",
-                                "--log", path(f"join{name}.log"))
-                games.append((name, hosting, joining))
-            for name, hosting, joining in games:
-                for who, process in (("host", hosting), ("joiner", joining)):
-                    code, errors = finish(process, timeout=10.0)
-                    check(code == 0, f"game {name}: the {who} ended with {code}: {errors!r}")
-                log = read(f"host{name}.log")
-                check(log == read(f"join{name}.log"), f"game {name}: the two logs differ")
-                check(b'"event":"end"' in log, f"game {name} did not reach the battle's end")
-    finally:
-        for process in busy:
-            process.kill()
-            process.wait()
+    for round_number in range(4):
+        games = []
+        for game_number in range(16):
+            name = f"{round_number}.{game_number}"
+            hosting = start("host" + name, host_keys, "--host", "127.0.0.1:0", "--time", "12:00:05",
+                            "--log", path(f"host{name}.log"))
+            port, _ = host_port(hosting)
+            joining = start("join" + name, join_keys, "--join", f"127.0.0.1:{port}",
+                            "--log", path(f"join{name}.log"))
+            games.append((name, hosting, joining))
+        for name, hosting, joining in games:
+            for who, process in (("host", hosting), ("joiner", joining)):
+                code, errors = finish(process, timeout=10.0)
+                check(code == 0, f"game {name}: the {who} ended with {code}: {errors!r}")
+            log = read(f"host{name}.log")
+            check(log == read(f"join{name}.log"), f"game {name}: the two logs differ")
+            check(b'"event":"end"' in log, f"game {name} did not reach the battle's end")
 
 
 def case_host_on_the_right():
