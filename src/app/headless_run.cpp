@@ -21,10 +21,15 @@
 namespace app {
 namespace {
 
-// Stops at the next key or frame once a stop signal has come.
+// Stops at the next key or frame once a stop signal has come. Keys from a file that stalls
+// (a pipe, a terminal) are waited for a little at a time, so the game looks round meanwhile.
 class StoppableHost final : public hosts::headless::HeadlessHost {
 public:
-    using HeadlessHost::HeadlessHost;
+    explicit StoppableHost(KeysFile& keys) : HeadlessHost(keys), keys_(&keys) {}
+    explicit StoppableHost(std::string_view script) : HeadlessHost(script) {}
+    bool keyWithin(int milliseconds) override {
+        return keyPending() || keys_ == nullptr || keys_->readable(milliseconds);
+    }
     std::optional<machine::Key> waitKey(const machine::Screen& screen) override {
         return stopSignal() != 0 ? std::nullopt : HeadlessHost::waitKey(screen);
     }
@@ -34,6 +39,9 @@ public:
     bool pause(const machine::Screen& screen, int milliseconds) override {
         return stopSignal() == 0 && HeadlessHost::pause(screen, milliseconds);
     }
+
+private:
+    KeysFile* keys_ = nullptr;
 };
 
 // The sound file, written as the sound is rendered.

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,7 +36,20 @@ KeysFile::KeysFile(const std::string& path) {
         error_ = std::strerror(errno);
         return;
     }
-    sgetc();
+    // A folder opens but cannot be read; the read would tell only at the first key.
+    struct stat status {};
+    if (::fstat(descriptor_, &status) == 0 && S_ISDIR(status.st_mode)) {
+        error_ = std::strerror(EISDIR);
+    }
+}
+
+bool KeysFile::readable(int milliseconds) {
+    if (!error_.empty() || gptr() < egptr() || stopSignal() != 0) {
+        return true;
+    }
+    pollfd ready{.fd = descriptor_, .events = POLLIN, .revents = 0};
+    const int polled = ::poll(&ready, 1, milliseconds);
+    return polled > 0 || (polled < 0 && errno != EINTR) || stopSignal() != 0;
 }
 
 KeysFile::~KeysFile() {

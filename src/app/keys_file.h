@@ -9,8 +9,9 @@ namespace app {
 
 class KeysFile final : public std::streambuf {
 public:
-    // "-" is standard input. Opens the file and reads its first piece, so that a file that cannot
-    // be read (missing, a folder, a closed standard input) shows in error() before the run starts.
+    // "-" is standard input. Opens the file, so that a file that cannot be read (missing, a
+    // folder, a closed standard input) shows in error() before the run starts; nothing is read
+    // until the game asks for a key, so a game over the network connects before the first key.
     explicit KeysFile(const std::string& path);
     ~KeysFile() override;
     KeysFile(const KeysFile&) = delete;
@@ -18,6 +19,9 @@ public:
 
     // Why the file could not be read, as the C library says it; empty while it can.
     const std::string& error() const { return error_; }
+    // Whether a read would answer at once (bytes, the end, a fault or a stop signal), waiting at
+    // most `milliseconds` for it.
+    bool readable(int milliseconds);
 
 protected:
     int_type underflow() override;

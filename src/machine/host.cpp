@@ -3,12 +3,24 @@
 
 namespace machine {
 
+namespace {
+
+// How long a stalled key stream is waited for before the game looks round again.
+constexpr int kKeyLookMilliseconds = 16;
+
+}  // namespace
+
 bool answerWait(Machine& machine, Host& host) {
     const Wait wait = machine.waiting();
     switch (wait.kind) {
         case Wait::Kind::nothing:
             return false;
         case Wait::Kind::key:
+            if (!host.keyWithin(kKeyLookMilliseconds)) {
+                // No key in that time: the game looks round, and may end, as it waits.
+                machine.resume();
+                return true;
+            }
             if (const std::optional<Key> key = host.waitKey(machine.screen)) {
                 machine.offerKey(*key);
                 return true;

@@ -17,6 +17,10 @@ public:
 
     // The next key; none once the program must end (the keys ran out).
     virtual std::optional<Key> waitKey(const Screen& screen) = 0;
+    // Whether waitKey can answer within about `milliseconds`, with a key or with none at all; a
+    // host whose keys come from a stream that can stall waits at most that long, so that the game
+    // can look round while its key is awaited. Most hosts can always answer.
+    virtual bool keyWithin(int /*milliseconds*/) { return true; }
 
     // One step of an animation was drawn: shows it and keeps the animation's pace. False once
     // the program must end.

@@ -25,9 +25,13 @@ void Machine::offerKey(const Key& key) {
 }
 
 void Machine::resume() {
-    // A key wait goes on only with a key, or once the program has ended.
-    const bool keyAwaited = wait_.kind == Wait::Kind::key && running_ && !offered_;
-    if (suspended_ && !keyAwaited) {
+    // A key wait goes on only with a key, or once the program has ended: the key source may end
+    // it while the key is awaited.
+    const auto keyAwaited = [this] { return wait_.kind == Wait::Kind::key && running_ && !offered_; };
+    if (suspended_ && keyAwaited() && keySource != nullptr) {
+        keySource->keyAwaited();
+    }
+    if (suspended_ && !keyAwaited()) {
         if (wait_.kind == Wait::Kind::frame) {
             played_ += kFrameMilliseconds;
         } else if (wait_.kind == Wait::Kind::time) {

@@ -36,6 +36,10 @@ public:
     virtual ~KeySource() = default;
     // May wait (for a key that comes from elsewhere) before it answers.
     virtual Task<std::optional<TypedKey>> nextKey() = 0;
+    // Told at least once a frame while the machine waits for the keyboard's key after this source
+    // had none, so that a source whose keys come from elsewhere can see it lost them and end the
+    // program.
+    virtual void keyAwaited() {}
 };
 
 // Told of every line ended with Enter, whether the line input takes it or asks for it again.
@@ -100,9 +104,10 @@ struct Machine {
     // Hands the awaited key to the game and runs it up to its next wait; nothing while the game
     // waits for something else.
     void offerKey(const Key& key);
-    // Runs the game on from the frame or time it waited for, up to its next wait; a key wait goes
-    // on only with offerKey. Once the program has ended, the game runs to its end from here
-    // without waiting for anything.
+    // Runs the game on from the frame or time it waited for, up to its next wait. A key wait goes
+    // on only with offerKey: here the key source is told that the key is still awaited, and a host
+    // calls this at least once a frame while it has no key to offer. Once the program has ended,
+    // the game runs to its end from here without waiting for anything.
     void resume();
 
     // The time the game has let pass, in milliseconds: a frame for every step of its animations

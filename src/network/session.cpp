@@ -269,16 +269,21 @@ machine::Task<std::optional<TypedLine>> Session::remoteLine() {
     co_return line;
 }
 
-machine::Task<std::optional<machine::TypedKey>> Session::nextKey() {
+void Session::keyAwaited() {
     takeMessages(std::chrono::milliseconds{0});
-    if (failed()) {
+    // The opponent cannot go on once gone; at the replay question its goodbye may be its last word.
+    if (!failed() && typist_ == Typist::local && (farewell_ || !lost_.empty())) {
+        fail(farewell_ ? farewellText(*farewell_) : lost_, Farewell::left);
+    }
+}
+
+machine::Task<std::optional<machine::TypedKey>> Session::nextKey() {
+    if (typist_ == Typist::local) {
+        keyAwaited();
         co_return std::nullopt;
     }
-    if (typist_ == Typist::local) {
-        // The opponent cannot go on once gone; at the replay question its goodbye may be its last word.
-        if (farewell_ || !lost_.empty()) {
-            fail(farewell_ ? farewellText(*farewell_) : lost_, Farewell::left);
-        }
+    takeMessages(std::chrono::milliseconds{0});
+    if (failed()) {
         co_return std::nullopt;
     }
     if (typist_ == Typist::each) {

@@ -57,6 +57,9 @@ public:
     bool gameOver() const { return gameOver_; }
 
     machine::Task<std::optional<machine::TypedKey>> nextKey() override;
+    // While this player's own key is awaited: what has come is taken, and a lost opponent ends
+    // the game at once rather than at the next key.
+    void keyAwaited() override;
     void lineEntered(std::string_view line) override;
 
     void entryAsked(const records::BattleState& state) override;

@@ -213,6 +213,52 @@ def case_the_opponent_vanishes_mid_battle():
     check(replays.returncode == 0, "the host's record is not readable")
 
 
+def case_a_lost_opponent_is_seen_at_the_players_own_prompt():
+    """Keys from a pipe that stays open and says nothing more: the network opens before the first
+    key, and an opponent that dies or falls silent while this player thinks ends the game at once."""
+    # How each way ends the opponent, the host's message, and how long after its last word the
+    # host may at most take to see it (the silent one is given a 1 s timeout).
+    ways = [
+        ("killed", [], Peer.vanish, "connection to the opponent was lost", 0.0),
+        ("silent", ["--peer-timeout", "1000"], lambda peer: None, "not even a heartbeat, for 1 s", 1.0),
+    ]
+    for name, options, end, message, allowed in ways:
+        hosting = subprocess.Popen(
+            [PROGRAM, "--headless", "--keys", "-", "--host", "127.0.0.1:0", "--time", "12:00:05", *options],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            # Not a key typed yet, and the host already listens.
+            port, _ = host_port(hosting)
+            hosting.stdin.write(b"1\n\nN\n")
+            hosting.stdin.flush()
+            peer = greeted_fake_joiner(port)
+            last_word = time.monotonic()
+            peer.receive_until("line 3 ")
+            # The host fires first: it sits at its own prompt, its keys stalled.
+            time.sleep(0.3)
+            check(hosting.poll() is None, f"{name}: the host ended at its own prompt")
+            end(peer)
+            due = max(time.monotonic(), last_word + allowed)
+            # Waited for with the keys still open: their end would end the game as well.
+            try:
+                hosting.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                check(False, f"{name}: the host never saw its opponent {name}")
+                continue
+            late = time.monotonic() - due
+            errors = hosting.stderr.read().decode(errors="replace")
+            check(hosting.returncode == FAULT_STATUS, f"{name}: the host ended with {hosting.returncode}: {errors!r}")
+            check(message in errors, f"{name}: the host did not say {message!r}; it said: {errors!r}")
+            print(f"{name}: the host ended {late:.3f} s after it could first have seen it")
+            check(late < 1.0, f"{name}: the host ended only {late:.2f} s after it could have seen it")
+        finally:
+            if hosting.poll() is None:
+                hosting.kill()
+            hosting.wait()
+            for stream in (hosting.stdin, hosting.stdout, hosting.stderr):
+                stream.close()
+
+
 def case_a_silent_opponent_is_noticed_and_a_thinking_one_is_not():
     # A peer that keeps sending heartbeats is there, however long it thinks.
     hosting, port, _ = host("1\n\nN\n", "--time", "12:00:05", "--computer", "left", "--peer-timeout", "1000")

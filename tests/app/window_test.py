@@ -12,6 +12,7 @@ import os
 import resource
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -766,6 +767,53 @@ time 12:00:07
 """
 
 
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def connected(join, port):
+    try:
+        return join(port)
+    except ConnectionRefusedError:
+        return None
+
+
+def lost_opponent_at_own_prompt(binary, display, folder):
+    """A network game in the window: the player sits at their own prompt and the opponent is
+    killed; the game ends with its message at once, with no key pressed."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from websocket_peer import join
+
+    port = free_port()
+    game = Game(binary, display, folder, "--host", "127.0.0.1:%d" % port)
+    peer = None
+    try:
+        peer = wait_for("the window game to listen", lambda: connected(join, port))
+        peer.send("hello shellduel 1 join")
+        game.key(*answer_keys(ANSWERS))
+        peer.receive_until("line 3 ")
+        # The host fires first at this time of day: its own prompt waits for a key.
+        time.sleep(0.5)
+        check(game.process.poll() is None, "the window game ended at its own prompt")
+        killed_at = time.monotonic()
+        peer.vanish()
+        wait_for("the window game to say its opponent is lost",
+                 lambda: "connection to the opponent was lost" in game.stderr(), timeout=5.0, interval=0.01)
+        took = time.monotonic() - killed_at
+        print("window: the message %.3f s after its opponent was killed" % took)
+        check(took < 1.0, "the window saw its opponent killed only after %.2f s" % took)
+        # The reason stays in view until a key is pressed.
+        game.key("Return")
+        status = game.ended(WM_DELETE_TIMEOUT)
+        check(status == 3, "the window game ended with %r, not 3, once its opponent was killed" % status)
+    finally:
+        if peer is not None:
+            peer.sock.close()
+        game.kill()
+
+
 def window_replay(binary, display, folder):
     """A record replayed in the window plays at its own pace and ends as the headless replay does."""
     record = os.path.join(folder, "paced.rec")
@@ -997,6 +1045,7 @@ def main():
             window_icon(binary, display, folder)
             window_replay(binary, display, folder)
             replay_controls(binary, display, folder)
+            lost_opponent_at_own_prompt(binary, display, folder)
     except Failure as failure:
         print("FAILED: %s" % failure)
         return 1

@@ -52,6 +52,10 @@ public:
     // queued first. With a sink, all of it has gone there and nothing is kept.
     const std::vector<std::int16_t>& recording(machine::SoundQueue& queue);
 
+protected:
+    // A key of the script read already, or its end: waitKey answers without reading.
+    bool keyPending() const { return nextPending_ < pending_.size() || ended_; }
+
 private:
     void readPiece();
     void renderOne(machine::SoundQueue& queue);

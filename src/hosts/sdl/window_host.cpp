@@ -397,6 +397,8 @@ void WindowHost::run(machine::Machine& machine) {
                     machine.offerKey(key);
                 } else {
                     impl.idle(screen, std::chrono::milliseconds(kIdleWakeMilliseconds));
+                    // No key yet: the game looks round, and may end, as it waits.
+                    machine.resume();
                 }
                 break;
             case machine::Wait::Kind::frame:

@@ -247,8 +247,13 @@ bool PageHost::frame() {
                 key = keyOfPageCode(code);
             }
             if (!key) {
-                waitingForKey = true;
-                break;
+                // No key yet: the game looks round, and may end, as it waits.
+                machine.resume();
+                if (machine.waiting().kind == machine::Wait::Kind::key) {
+                    waitingForKey = true;
+                    break;
+                }
+                continue;
             }
             machine.offerKey(*key);
         } else if (wait.kind == machine::Wait::Kind::frame) {
