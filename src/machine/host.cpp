@@ -5,8 +5,8 @@ namespace machine {
 
 namespace {
 
-// How long a stalled key stream is waited for before the game looks round again.
-constexpr int kKeyLookMilliseconds = 16;
+// A stalled key stream is waited for a frame at a time, and the game looks round between.
+constexpr int kKeyLookMilliseconds = static_cast<int>(kFrameMilliseconds);
 
 }  // namespace
 

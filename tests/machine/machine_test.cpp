@@ -155,6 +155,85 @@ TEST(Machine, ATypedKeyWaitsItsTimeAndAnEndedKeyWaitEndsTheProgram) {
     EXPECT_EQ(endedSeen, (std::vector<int>{-1, 1, 2}));
 }
 
+// A key source with no keys of its own that gives up on the game after a number of looks while
+// the keyboard's key is awaited, as a lost opponent does.
+class GivesUp final : public KeySource {
+public:
+    GivesUp(Machine& machine, int looks) : machine_(machine), looks_(looks) {}
+    Task<std::optional<TypedKey>> nextKey() override { co_return std::nullopt; }
+    void keyAwaited() override {
+        ++looked;
+        if (looked == looks_) {
+            machine_.endProgram();
+        }
+    }
+    int looked = 0;
+
+private:
+    Machine& machine_;
+    int looks_;
+};
+
+// While the keyboard's key is awaited, every step the host makes without a key lets the key source
+// look round, and the source can end the game there with no key ever pressed.
+TEST(Machine, AKeySourceLooksRoundWhileTheKeyIsAwaitedAndCanEndTheGame) {
+    Machine machine;
+    GivesUp source(machine, 3);
+    machine.keySource = &source;
+    std::vector<int> seen;
+    Task<> task = keyThenTwoFrames(machine, seen);
+    task.begin();
+    machine.resume();
+    machine.resume();
+    EXPECT_EQ(source.looked, 2);
+    EXPECT_EQ(machine.waiting().kind, Wait::Kind::key) << "still waiting while the source goes on";
+    EXPECT_TRUE(seen.empty());
+    machine.resume();
+    EXPECT_TRUE(task.done()) << "the source ended the game from the key wait";
+    EXPECT_EQ(seen, (std::vector<int>{-1, 1, 2}));
+    EXPECT_EQ(source.looked, 3);
+}
+
+// A host whose keys stall answers a key wait by letting the game look round instead of waiting
+// for ever; its keys are taken once they come.
+class StallingHost final : public Host {
+public:
+    explicit StallingHost(int stalls) : stalls_(stalls) {}
+    std::optional<Key> waitKey(const Screen& /*screen*/) override {
+        ++asked;
+        return Key{Key::Kind::character, '9', false};
+    }
+    bool keyWithin(int milliseconds) override {
+        EXPECT_GT(milliseconds, 0);
+        return stalls_-- <= 0;
+    }
+    bool animationFrame(const Screen& /*screen*/) override { return true; }
+    bool pause(const Screen& /*screen*/, int /*milliseconds*/) override { return true; }
+    int asked = 0;
+
+private:
+    int stalls_;
+};
+
+TEST(Machine, AStalledKeyStreamLetsTheGameLookRoundUntilItsKeyComes) {
+    for (const int looks : {2, 10}) {
+        Machine machine;
+        GivesUp source(machine, looks);
+        machine.keySource = &source;
+        StallingHost host(5);
+        std::vector<int> seen;
+        runToEnd(machine, host, keyThenTwoFrames(machine, seen));
+        if (looks <= 5) {
+            EXPECT_EQ(host.asked, 0) << "given up before any key came";
+            EXPECT_EQ(seen, (std::vector<int>{-1, 1, 2}));
+        } else {
+            EXPECT_EQ(host.asked, 1);
+            EXPECT_EQ(source.looked, 5);
+            EXPECT_EQ(seen, (std::vector<int>{'9', 1, 2}));
+        }
+    }
+}
+
 // Tasks that end without waiting hand back to their awaiter in the same call, however many.
 Task<int> one() {
     co_return 1;
