@@ -204,6 +204,31 @@ def host_gone_mid_battle(browser, server, binary, folder, kill, said):
     page_record_replays(browser, binary, folder)
 
 
+def host_killed_at_own_prompt(browser, server, binary, folder):
+    """The page's player sits at their own prompt, typing nothing, and the host is killed: the
+    page sees it and says so within a second, with no key pressed."""
+    host = Host(binary, folder, ["1", "", "N"] + ["45,100"] * 20, "--time", "12:00:05", "--side", "right",
+                "--computer", "right", "--peer-timeout", "10000")
+    try:
+        join(browser, server, host, 10000)
+        browser.wait_idle(timeout=30)
+        check(not browser.state()["ended"], "the page's game ended before its first shot")
+        time.sleep(0.3)
+        check(not browser.state()["ended"], "the page's game ended at its own prompt")
+        os.kill(host.process.pid, signal.SIGKILL)
+        killed = time.monotonic()
+        wait_for("the page to see its host killed", lambda: browser.state()["ended"], timeout=5.0, interval=0.01)
+        noticed = time.monotonic() - killed
+    finally:
+        if host.process.poll() is None:
+            os.kill(host.process.pid, signal.SIGKILL)
+        host.stop()
+    message = browser.evaluate("document.getElementById('message').textContent")
+    check("connection to the opponent was lost" in message, "the page did not say its host was lost: %r" % message)
+    check(noticed < 1.0, "the page saw its host killed only after %.2f s" % noticed)
+    print("     the page ended %.3f s after its host was killed" % noticed)
+
+
 def hostile_host(browser, server):
     """A hand-made host sees the browser's request and first message, then sends what no game sends."""
     for what, send, said in (
@@ -317,6 +342,8 @@ def main():
             browser, server, binary, scratch, False, "has sent nothing, not even a heartbeat")),
         ("the host is killed", lambda: host_gone_mid_battle(
             browser, server, binary, scratch, True, "connection to the opponent was lost")),
+        ("the host is killed at the page's own prompt", lambda: host_killed_at_own_prompt(
+            browser, server, binary, scratch)),
         ("a hand-made host sends what no game sends", lambda: hostile_host(browser, server)),
         ("no host, and no hosting on a page", lambda: refusals(browser, server)),
         ("a room of the relay", lambda: through_a_relay(browser, server, binary, page_folder, scratch)),
