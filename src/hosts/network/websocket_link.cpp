@@ -138,7 +138,13 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
     }
 
     void start() {
-        thread = std::thread([self = shared_from_this()] { self->io.run(); });
+        thread = std::thread([self = shared_from_this()] {
+            self->io.run();
+            // Stopped at the close: what the ending cancelled (reads, timers) is still queued. It
+            // runs here, so that nothing queued holds on to the link.
+            self->io.restart();
+            self->io.poll();
+        });
     }
 
     // Ends the connection once, with the reason the game is told.
@@ -686,10 +692,6 @@ void WebSocketLink::close() {
         impl.io.stop();
     });
     impl_->thread.join();
-    // What the ending cancelled (reads, timers) is still queued: run it here, so that nothing queued
-    // holds on to the link.
-    impl_->io.restart();
-    impl_->io.poll();
     // A WebSocket keeps the handlers of operations it had put aside; with the thread gone they
     // never run, and they hold the connection: dropping the sockets lets them go.
     impl_->visitors.clear();
