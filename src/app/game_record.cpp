@@ -17,11 +17,12 @@ namespace app {
 namespace {
 
 constexpr std::string_view kTimePrefix = "time ";
-constexpr long long kLongestRun = 1'000'000'000'000LL;  // milliseconds, some thirty years
-constexpr int kReplayKeyMilliseconds = 60;              // pace of the characters of a replayed line
+constexpr int kReplayKeyMilliseconds = 60;  // pace of the characters of a replayed line
 // Longer than any line a record holds (the milliseconds, a space, every character as \xHH), so
 // that a file of one endless line is refused without being held.
 constexpr std::size_t kLongestRecordLine = 4096;
+static_assert(kLongestRecordLine >
+              std::char_traits<char>::length("1000000000000 ") + 4 * machine::kMaxLineLength);
 constexpr std::size_t kReadPiece = 65536;
 
 int hexDigit(char c) {
@@ -82,7 +83,7 @@ bool parseLine(std::string_view text, long long earliest, RecordedLine& line, st
         return false;
     }
     const auto [end, fault] = std::from_chars(text.data(), text.data() + digits, line.milliseconds);
-    if (fault != std::errc() || line.milliseconds > kLongestRun) {
+    if (fault != std::errc() || line.milliseconds > machine::kLongestRun) {
         reason = "the milliseconds are out of range";
         return false;
     }

@@ -47,7 +47,7 @@ private:
 // The sound file, written as the sound is rendered.
 class SoundFile final : public hosts::headless::SampleSink {
 public:
-    explicit SoundFile(hosts::files::OutputFile& file) : wav_(hosts::headless::kRecordingSampleRate, file) {}
+    explicit SoundFile(hosts::files::OutputFile& file) : wav_(machine::kSampleRate, file) {}
     void samples(std::span<const std::int16_t> piece) override { wav_.write(piece); }
     // The lengths in the header, where the file can be rewound; the file is finished by its owner.
     void complete() { wav_.complete(); }

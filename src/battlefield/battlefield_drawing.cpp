@@ -3,20 +3,10 @@
 
 #include <cstddef>
 
+#include "battlefield/ground.h"
 #include "machine/rounding.h"
 
 namespace battlefield {
-
-namespace {
-
-constexpr int kGroundColour = 1;
-
-// The screen row of the surface at a column.
-int surfaceRow(const records::BattleState& state, int column) {
-    return machine::nearest(records::screenY(state.heights[static_cast<std::size_t>(column)]));
-}
-
-}  // namespace
 
 void drawBattlefield(machine::Screen& screen, const records::BattleState& state, int leftPlateauEnd,
                      int rightPlateauStart) {

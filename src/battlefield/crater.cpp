@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "battlefield/ground.h"
 #include "effects/tones.h"
 #include "machine/line_pixels.h"
 #include "machine/rounding.h"
@@ -14,7 +15,6 @@ namespace battlefield {
 
 namespace {
 
-constexpr int kGroundColour = 1;
 constexpr int kSkyColour = 0;
 
 // How much the ground at x + k sinks, for k = −3..3.
@@ -25,15 +25,6 @@ constexpr std::array<float, 7> kDepths = {1.0F, 2.0F, 3.5F, 4.0F, 3.5F, 2.0F, 1.
 // half never puts two of its offsets on one column.
 int column(float value) {
     return machine::nearest(value);
-}
-
-float& heightAt(records::BattleState& state, int c) {
-    return state.heights[static_cast<std::size_t>(c)];
-}
-
-// The screen row of the surface at a column, from the heights as they are now.
-int surfaceRow(const records::BattleState& state, int c) {
-    return machine::nearest(records::screenY(state.heights[static_cast<std::size_t>(c)]));
 }
 
 void lineToSurface(machine::Screen& screen, const records::BattleState& state, float at, int colour) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "battlefield/ground.h"
 #include "machine/exact_trig.h"
 
 namespace battlefield {
@@ -11,10 +12,6 @@ namespace battlefield {
 namespace {
 
 using records::BattleState;
-
-float& heightAt(BattleState& state, int column) {
-    return state.heights[static_cast<std::size_t>(column)];
-}
 
 // The whole-number part of v, kept within lowest..highest.
 //

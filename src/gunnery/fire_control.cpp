@@ -18,6 +18,15 @@ constexpr float kMisfireMen = 5.0F;
 
 }  // namespace
 
+Launch launchOf(float angle, float speed, records::SideId side) {
+    speed = speed / 10.0F;
+    angle = 90.0F - angle;
+    if (side == records::SideId::right) {
+        angle = -angle;
+    }
+    return {angle, speed};
+}
+
 void showPanel(machine::Screen& screen, const records::BattleState& state) {
     screen.locate(1, 2);
     screen.printText(kHeadings, true);
@@ -73,19 +82,15 @@ machine::Task<ShotEntry> enterShot(machine::Machine& machine, records::BattleSta
     }
     shooter.lastAngle = angle;
     shooter.lastSpeed = speed;
-    speed = speed / 10.0F;
     // A company down to five men cannot serve its gun: the charge goes off in the barrel.
     if (shooter.men <= kMisfireMen) {
         angle = 90.0F;
         speed = 0.0F;
         state.wind = 1.0F;
     }
-    angle = 90.0F - angle;
-    if (state.shooter == records::SideId::right) {
-        angle = -angle;
-    }
-    entry.launchAngle = angle;
-    entry.launchSpeed = speed;
+    const Launch launch = launchOf(angle, speed, state.shooter);
+    entry.launchAngle = launch.launchAngle;
+    entry.launchSpeed = launch.launchSpeed;
     co_return entry;
 }
 

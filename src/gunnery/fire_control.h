@@ -15,6 +15,16 @@ struct ShotEntry {
     machine::InputText typedSpeed;
 };
 
+// What the panel hands to the flight.
+struct Launch {
+    float launchAngle = 0.0F;  // degrees from straight up, positive toward larger columns
+    float launchSpeed = 0.0F;  // the typed speed divided by 10
+};
+
+// The panel's own order of work on an angle and speed read from their fields: the speed divided
+// by 10, the angle turned to straight up, its sign by the side.
+Launch launchOf(float angle, float speed, records::SideId side);
+
 // The status rows (headings, men, wind) and the shooter's previous entry.
 void showPanel(machine::Screen& screen, const records::BattleState& state);
 

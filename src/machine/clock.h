@@ -6,6 +6,10 @@
 
 namespace machine {
 
+// The longest a run can go on, in milliseconds since its start: some thirty years. A time beyond
+// it, in a game record or from the opponent, is no run's.
+inline constexpr long long kLongestRun = 1'000'000'000'000LL;
+
 class Clock {
 public:
     // A fixed time "HH:MM:SS", or none for the local clock.

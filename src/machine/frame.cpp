@@ -9,8 +9,7 @@ void renderFrame(const Screen& screen, std::span<std::uint32_t> out) {
     std::array<std::uint32_t, 4> argb{};
     const std::array<Rgb, 4> colours = screen.colours();
     for (std::size_t index = 0; index < argb.size(); ++index) {
-        argb[index] = 0xFF000000U | (std::uint32_t{colours[index].r} << 16U) |
-                      (std::uint32_t{colours[index].g} << 8U) | std::uint32_t{colours[index].b};
+        argb[index] = argbOf(colours[index]);
     }
     const int width = screen.width();
     std::size_t at = 0;

@@ -8,6 +8,9 @@
 
 namespace machine {
 
+// The rate every host plays the speaker at, and writes its sound files at.
+inline constexpr int kSampleRate = 48000;
+
 // Pulls entries from the queue as it renders; silence while the queue is empty. Entry boundaries
 // fall on the sample nearest their exact time, so the total length never drifts. PolyBLEP keeps
 // the edges band-limited; each note fades in and out over about a millisecond; there is no DC

@@ -5,6 +5,9 @@
 #include <array>
 #include <charconv>
 
+#include "machine/clock.h"
+#include "machine/line_input.h"
+
 namespace network {
 
 namespace {
@@ -119,7 +122,7 @@ bool unescaped(std::string_view text, std::string& codes, ParseFault& fault) {
             fault.reason = "a typed line holds a backslash that is neither \\\\ nor \\xHH";
             return false;
         }
-        if (codes.size() > kLongestLine) {
+        if (codes.size() > machine::kMaxLineLength) {
             fault.reason = "a typed line is longer than the line input takes";
             return false;
         }
@@ -202,8 +205,8 @@ std::optional<Message> parseLine(std::string_view rest, ParseFault& fault) {
     }
     const std::string_view sequence = nextField(rest);
     const std::string_view time = nextField(rest);
-    if (!plainNumber(sequence, 1, kLongestRun, line.sequence) ||
-        !plainNumber(time, 0, kLongestRun, line.milliseconds)) {
+    if (!plainNumber(sequence, 1, machine::kLongestRun, line.sequence) ||
+        !plainNumber(time, 0, machine::kLongestRun, line.milliseconds)) {
         return refused(fault, "a typed line whose number or time is not a plain number in range");
     }
     if (!unescaped(rest, line.codes, fault)) {
@@ -244,8 +247,8 @@ std::optional<Message> parseMessage(std::string_view text, ParseFault& fault) {
         TurnDigest digest;
         const std::string_view turn = nextField(rest);
         const std::string_view value = nextField(rest);
-        if (!plainNumber(turn, 1, kLongestRun, digest.turn) || !hexNumber(value, 16, digest.digest) ||
-            !rest.empty()) {
+        if (!plainNumber(turn, 1, machine::kLongestRun, digest.turn) ||
+            !hexNumber(value, 16, digest.digest) || !rest.empty()) {
             return refused(fault, "a turn's digest that is not a turn number and 16 hexadecimal digits");
         }
         return digest;

@@ -15,12 +15,8 @@ inline constexpr int kProtocolVersion = 1;
 
 // The longest message either side ever needs; a longer one is refused unread.
 inline constexpr std::size_t kLongestMessage = 1100;
-// The most characters in one typed line, as the line input takes them.
-inline constexpr std::size_t kLongestLine = 255;
 // Start-up answers the host may send: more than anyone types at the four questions.
 inline constexpr int kMostAnswers = 1000;
-// Milliseconds since the start of a run: some thirty years.
-inline constexpr long long kLongestRun = 1'000'000'000'000LL;
 
 // The joiner's greeting: only who it is.
 struct JoinHello {};

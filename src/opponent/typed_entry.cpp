@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "gunnery/fire_control.h"
 #include "machine/number_text.h"
 
 namespace opponent {
@@ -43,16 +44,8 @@ EntryText entryText(const Entry& entry) {
 
 Launch launchOf(const Entry& entry, records::SideId side) {
     const EntryText text = entryText(entry);
-    float angle = machine::leadingNumber(wholeField(text.view(), true));
-    float speed = machine::leadingNumber(wholeField(text.view(), false));
-    // The panel's own order of work: the speed divided by 10, the angle turned to straight up,
-    // its sign by the side.
-    speed = speed / 10.0F;
-    angle = 90.0F - angle;
-    if (side == records::SideId::right) {
-        angle = -angle;
-    }
-    return {angle, speed};
+    return gunnery::launchOf(machine::leadingNumber(wholeField(text.view(), true)),
+                             machine::leadingNumber(wholeField(text.view(), false)), side);
 }
 
 }  // namespace opponent

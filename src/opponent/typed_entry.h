@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "gunnery/fire_control.h"
 #include "records/battle_state.h"
 
 namespace opponent {
@@ -28,11 +29,7 @@ EntryText entryText(const Entry& entry);
 
 // The launch values the panel hands to the flight for this entry typed by the given side:
 // read back from the typed text exactly as the panel reads it.
-struct Launch {
-    float launchAngle = 0.0F;  // degrees from straight up, positive toward larger columns
-    float launchSpeed = 0.0F;
-};
-
+using Launch = gunnery::Launch;
 Launch launchOf(const Entry& entry, records::SideId side);
 
 }  // namespace opponent

@@ -31,9 +31,9 @@ TEST(OpeningSound, RecordingLastsExactlyWhatWasQueued) {
     }
     const std::size_t samples = host.recording(speaker.entries()).size();
     RecordProperty("samples", std::to_string(samples));
-    EXPECT_EQ(static_cast<long long>(samples), std::llround(queued * hosts::headless::kRecordingSampleRate));
-    EXPECT_NEAR(static_cast<double>(samples) / hosts::headless::kRecordingSampleRate,
-                test_support::kOpeningTunesSeconds, 0.0005);
+    EXPECT_EQ(static_cast<long long>(samples), std::llround(queued * machine::kSampleRate));
+    EXPECT_NEAR(static_cast<double>(samples) / machine::kSampleRate, test_support::kOpeningTunesSeconds,
+                0.0005);
 }
 
 }  // namespace

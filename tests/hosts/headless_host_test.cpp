@@ -134,7 +134,7 @@ TEST(HeadlessHost, RecordsEverythingQueuedBackToBack) {
     speaker.tone(179.0F, 3.0F);
     total += 3.0 / 18.2;
     const std::vector<std::int16_t>& samples = host.recording(speaker.entries());
-    EXPECT_EQ(static_cast<long long>(samples.size()), std::llround(total * kRecordingSampleRate));
+    EXPECT_EQ(static_cast<long long>(samples.size()), std::llround(total * machine::kSampleRate));
     EXPECT_TRUE(speaker.entries().empty());
     EXPECT_EQ(host.recording(speaker.entries()).size(), samples.size()) << "nothing new: nothing added";
 }

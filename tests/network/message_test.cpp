@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/line_input.h"
+
 namespace network {
 namespace {
 
@@ -48,7 +50,7 @@ TEST(Messages, ALineOfTheLongestLengthOfEveryCodeButZeroGoesThrough) {
     for (int code = 1; code < 256; ++code) {
         codes += static_cast<char>(code);
     }
-    ASSERT_EQ(codes.size(), kLongestLine);
+    ASSERT_EQ(codes.size(), machine::kMaxLineLength);
     const std::string text = formatMessage(TypedLine{1, 0, codes});
     EXPECT_LE(text.size(), kLongestMessage);
     ParseFault fault;
@@ -63,7 +65,7 @@ struct Refused {
 };
 
 TEST(Messages, WhatNoSenderOfThisVersionWritesIsRefusedWithItsReason) {
-    const std::string longest(kLongestLine, 'A');
+    const std::string longest(machine::kMaxLineLength, 'A');
     const std::vector<Refused> cases = {
         {"", "kind"},
         {"launch 1 2", "kind"},

@@ -17,8 +17,6 @@
 
 namespace hosts::headless {
 
-inline constexpr int kRecordingSampleRate = 48000;
-
 // Where a headless run's sound goes as it is rendered, in pieces of a few thousand samples.
 class SampleSink {
 public:
@@ -67,7 +65,7 @@ private:
     std::size_t nextPending_ = 0;
     bool lineOpen_ = false;  // a byte of the line was read since its start
     bool ended_ = false;
-    machine::SquareWave wave_{kRecordingSampleRate};
+    machine::SquareWave wave_{machine::kSampleRate};
     std::vector<std::int16_t> samples_;
     SampleSink* sink_ = nullptr;
 };

@@ -13,7 +13,6 @@
 namespace hosts::sdl {
 namespace {
 
-constexpr int kSampleRate = 48000;
 constexpr Uint16 kBufferSamples = 512;    // about 11 ms at 48000 Hz
 constexpr int kRoomWaitMilliseconds = 2;  // how long a full queue waits between looks
 
@@ -25,7 +24,7 @@ void drain(machine::SoundQueue& entries) {
 
 }  // namespace
 
-Audio::Audio(bool muted) : wave_(kSampleRate), muted_(muted) {
+Audio::Audio(bool muted) : wave_(machine::kSampleRate), muted_(muted) {
     const auto warn = [] {
         std::cerr << "shellduel: no sound device (" << SDL_GetError() << "); playing without sound\n";
     };
@@ -36,7 +35,7 @@ Audio::Audio(bool muted) : wave_(kSampleRate), muted_(muted) {
         return;
     }
     SDL_AudioSpec wanted{};
-    wanted.freq = kSampleRate;
+    wanted.freq = machine::kSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = kBufferSamples;

@@ -94,11 +94,6 @@ struct OverlayLook {
     friend bool operator==(const OverlayLook&, const OverlayLook&) = default;
 };
 
-std::uint32_t argbOf(const machine::Rgb& colour) {
-    return 0xFF000000U | (std::uint32_t{colour.r} << 16U) | (std::uint32_t{colour.g} << 8U) |
-           std::uint32_t{colour.b};
-}
-
 }  // namespace
 
 struct WindowHost::Impl {
@@ -159,7 +154,7 @@ void WindowHost::Impl::present(const machine::Screen& screen) {
     machine::renderFrame(screen, frame);
     const std::span<std::uint32_t> picture(frame.data(),
                                            static_cast<std::size_t>(width) * machine::kScreenHeight);
-    const CursorSpot cursor{screen.cursorRow(), screen.cursorColumn(), argbOf(screen.colours()[3])};
+    const CursorSpot cursor{screen.cursorRow(), screen.cursorColumn(), machine::argbOf(screen.colours()[3])};
     overlay.draw(picture, width, shown.cursorLit ? &cursor : nullptr, now,
                  quietRow(screen, overlay.noteLineCount(width)));
     video->present(picture, width, needsRedraw);

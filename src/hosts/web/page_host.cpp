@@ -136,9 +136,8 @@ void PageHost::showIfChanged(const machine::Screen& screen) {
 }
 
 void PageHost::showCursor(const machine::Screen& screen) {
-    const machine::Rgb colour = screen.colours()[3];
     page_cursor(screen.cursorRow(), screen.cursorColumn(), screen.cursorShown() ? 1 : 0,
-                (colour.r << 16) | (colour.g << 8) | colour.b);
+                static_cast<int>(machine::argbOf(screen.colours()[3]) & 0x00FFFFFFU));
 }
 
 void PageHost::pumpSound() {

@@ -14,9 +14,6 @@
 
 namespace hosts::web {
 
-// The sound's sample rate: the page asks its audio context for the same rate as the window's.
-inline constexpr int kSampleRate = 48000;
-
 // The page the game runs in. The browser's frames step the game, which hands the page's only
 // thread back at every wait, so the page stays responsive however long the game waits. The
 // speaker's notes are rendered here, note by note as they are queued, with the same square wave as the
@@ -63,7 +60,7 @@ private:
     std::uint64_t shownVersion_ = 0;
     bool shownOnce_ = false;
     machine::SoundQueue* queue_ = nullptr;
-    machine::SquareWave wave_{kSampleRate};
+    machine::SquareWave wave_{machine::kSampleRate};
     std::vector<std::int16_t> samples_;
     bool frame();
 

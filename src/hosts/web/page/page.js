@@ -3,7 +3,8 @@
 
 const shellduelPage = (() => {
   const recordPath = '/shellduel-record.txt';
-  const soundCapacity = 4 * 48000;  // samples the audio thread may hold: four seconds
+  const sampleRate = 48000;  // the rate the game renders its speaker at in every host
+  const soundCapacity = 4 * sampleRate;  // samples the audio thread may hold: four seconds
   const soundStartMilliseconds = 3000;  // the longest the sound may take to start
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d');
@@ -243,7 +244,7 @@ const shellduelPage = (() => {
   // elsewhere, as on plain http, by a script processor on the page's own thread, with the same
   // samples. Either way the samples are the game's square wave.
   async function openSound() {
-    const audio = new AudioContext({sampleRate: 48000, latencyHint: 'interactive'});
+    const audio = new AudioContext({sampleRate, latencyHint: 'interactive'});
     const gain = audio.createGain();
     gain.gain.value = muted ? 0 : 1;
     gain.connect(audio.destination);
