@@ -39,9 +39,8 @@ public:
     // the connection, the reason goes to standard error and the screen, and the status is 3.
     PlayResult finish();
 
-    struct Parts;
-
 private:
+    struct Parts;
     explicit NetworkGame(std::unique_ptr<Parts> parts);
     std::unique_ptr<Parts> parts_;
 };

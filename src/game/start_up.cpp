@@ -137,7 +137,6 @@ machine::Task<> startUp(machine::Machine& machine, records::GameOptions& options
     machine.random.seedRandom(generatorSeed(seedFromTime(machine.clock.timeOfDay())));
     machine.bios.writeKeyboardFlags(kCapsAndNumLock);
 
-    screen.hideKeyLegend();
     screen.clearScreen();
     screen.setTextWidth(40);
 

@@ -65,11 +65,6 @@ void Screen::clearScreen() {
     ++version_;
 }
 
-void Screen::hideKeyLegend() {
-    // No legend of the function keys is ever drawn, so the bottom row already holds only what
-    // the program prints: there is nothing to hide.
-}
-
 int Screen::width() const {
     return mode_ == ScreenMode::text80 ? kMaxScreenWidth : kGraphicsWidth;
 }

@@ -45,7 +45,6 @@ public:
     // (green, red, brown) or 1 (cyan, magenta, white, high intensity); any other palette gives 1.
     void setColours(int background, int palette);
     void clearScreen();  // every pixel and cell to the background, cursor to row 1, column 1
-    void hideKeyLegend();
 
     // Text at the cursor. Bytes are codes of the PC character set. Printing wraps at the last
     // column and scrolls the whole screen up one text row when a line end or a wrap passes the
