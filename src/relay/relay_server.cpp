@@ -324,6 +324,7 @@ private:
         socket_.emplace(std::move(*stream_));
         stream_.reset();
         socket_->set_option(websocket::stream_base::timeout{kHandshakeTime, kSilenceTime, false});
+        hosts::network::refuseBadCloseCodes(*socket_);
         socket_->read_message_max(hosts::network::LinkSettings{}.longestMessage);
         socket_->set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
             response.set(http::field::server, "shellduel-relay");
@@ -358,7 +359,10 @@ private:
             if (error) {
                 self->closed_ = true;
                 std::string why = self->who();
-                if (error == websocket::error::closed) {
+                if (error == websocket::error::bad_close_code ||
+                    !hosts::network::closeCodeAllowed(self->socket_->reason().code)) {
+                    why += " closed its connection with a code no WebSocket sends";
+                } else if (error == websocket::error::closed) {
                     why += " closed its connection";
                 } else if (error == websocket::error::message_too_big ||
                            error == websocket::error::buffer_overflow) {

@@ -14,6 +14,7 @@ import select
 import shutil
 import socket
 import ssl
+import struct
 import subprocess
 import sys
 import tempfile
@@ -334,6 +335,29 @@ def case_refusals():
     status, errors = finish(lost)
     check(status == FAULT_STATUS and "no room ZZZZZZ is open" in errors, f"a wrong code: {status} {errors!r}")
     stop(process)
+
+
+def case_a_close_code_no_websocket_sends_is_refused():
+    """A player's close frame with a code no WebSocket may send is not answered: the relay drops
+    that connection, and the room ends for the other player too. A private code is answered."""
+    process, port, _ = relay()
+    for close_code, refused_code in ((5000, True), (65535, True), (1006, True), (4000, False)):
+        other = join(port, "/room/NEW")
+        code = other.receive(5.0).split(" ")[1]
+        player = join(port, f"/room/{code}")
+        check(player.receive(5.0) == f"room {code}", f"{close_code}: the player is not seated")
+        player.frame(8, struct.pack("!H", close_code))
+        try:
+            player.receive_until("no message ends this", 5.0)
+        except (OSError, EOFError, TimeoutError):
+            pass
+        echoed = player.close_code == close_code
+        check(echoed != refused_code, f"close code {close_code} was {'answered' if echoed else 'not answered'}")
+        check(other.receive(5.0) is None, f"{close_code}: the room outlived its player's close")
+        other.sock.close()
+    log = stop(process)
+    check(log.count("closed its connection with a code no WebSocket sends") == 3,
+          f"the relay does not say which players closed with a code no WebSocket sends: {log!r}")
 
 
 def case_guessing_is_throttled():
