@@ -160,14 +160,7 @@ machine::Task<std::string> awaitOpening(machine::Machine& machine, hosts::networ
 
 NetworkGame::NetworkGame(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 
-NetworkGame::~NetworkGame() {
-    if (parts_->machine.keySource == parts_->session.get()) {
-        parts_->machine.keySource = nullptr;
-    }
-    if (parts_->machine.lineObserver == parts_->session.get()) {
-        parts_->machine.lineObserver = nullptr;
-    }
-}
+NetworkGame::~NetworkGame() = default;
 
 machine::Task<std::unique_ptr<NetworkGame>> NetworkGame::open(machine::Machine& machine,
                                                               const CommandLine& commandLine,
@@ -254,10 +247,9 @@ machine::Task<std::unique_ptr<NetworkGame>> NetworkGame::open(machine::Machine& 
     co_return std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
 }
 
-void NetworkGame::attach(machine::LineObserver* record) {
+machine::Inputs NetworkGame::inputs(machine::LineObserver* record) {
     parts_->session->setRecord(record);
-    parts_->machine.keySource = parts_->session.get();
-    parts_->machine.lineObserver = parts_->session.get();
+    return {parts_->session.get(), parts_->session.get()};
 }
 
 int NetworkGame::localSide() const {

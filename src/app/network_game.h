@@ -28,8 +28,9 @@ public:
 
     // The opponent has greeted and the game goes on; otherwise finish says why not.
     bool ready() const;
-    // The session becomes the machine's key source and line observer; lines also go to `record`.
-    void attach(machine::LineObserver* record);
+    // The session as the machine's key source and line observer; it passes every line on to
+    // `record` (if any).
+    machine::Inputs inputs(machine::LineObserver* record);
     int localSide() const;
     // After start-up: the host sends the run's time, options and answers; the joiner checks that its
     // answers gave the host's options. False when the game cannot go on.

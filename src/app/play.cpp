@@ -48,18 +48,6 @@ constexpr opponent::TypingPace kComputerPace{700, 110};
 // The opponent's lines over the network were typed already: only quickly shown at the panel.
 constexpr int kRemoteKeyMilliseconds = 40;
 
-// Takes the record's writer and reader off the machine when the run is over.
-struct Detach {
-    explicit Detach(machine::Machine& attachedTo) : machine(attachedTo) {}
-    Detach(const Detach&) = delete;
-    Detach& operator=(const Detach&) = delete;
-    ~Detach() {
-        machine.lineObserver = nullptr;
-        machine.keySource = nullptr;
-    }
-    machine::Machine& machine;
-};
-
 // The text the screen shows, without trailing blanks and empty lines, on standard error.
 void printScreenText(const machine::Screen& screen) {
     const std::string dump = hosts::files::textDump(screen);
@@ -102,19 +90,19 @@ machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& com
         recordWriter.emplace(outputs.record->stream(), machine.clock.timeOfDay());
     }
     OutputWatch watch(machine, logFile, recordWriter ? &*recordWriter : nullptr);
-    if (logFile != nullptr || recordWriter) {
-        machine.lineObserver = &watch;
-    }
+    machine::LineObserver* const written = logFile != nullptr || recordWriter ? &watch : nullptr;
     // A replay is shown at the pace it was played in the window, at once headless.
     std::optional<RecordedKeys> recordedKeys;
     if (commandLine.replay) {
         recordedKeys.emplace(*commandLine.replay, commandLine.headless ? nullptr : &machine);
-        machine.keySource = &*recordedKeys;
     }
+    // The keys come from the replay, or over the network from the session, which also passes every
+    // line on to the log and the record; for the rest of the run, undone at its end.
+    machine::Inputs inputs{recordedKeys ? &*recordedKeys : nullptr, written};
     if (network) {
-        network->attach(logFile != nullptr || recordWriter ? &watch : nullptr);
+        inputs = network->inputs(written);
     }
-    const Detach detach{machine};
+    const machine::Wiring wiring(machine, inputs);
     const opponent::TypingPace pace = commandLine.headless ? opponent::TypingPace{} : kComputerPace;
     // Over the network the computer can play only this machine's own gun.
     const bool computerHere = commandLine.computerLeft || commandLine.computerRight;

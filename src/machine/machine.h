@@ -134,4 +134,30 @@ private:
     double played_ = 0.0;
 };
 
+// Where the machine's keys come from besides the keyboard, and who is told of every ended line;
+// either may be none.
+struct Inputs {
+    KeySource* keys = nullptr;
+    LineObserver* lines = nullptr;
+};
+
+// Joins the inputs to the machine for as long as it lives, in one place: once it is gone the
+// machine reads the keyboard alone and tells no one of lines.
+class Wiring {
+public:
+    Wiring(Machine& machine, const Inputs& inputs) : machine_(machine) {
+        machine_.keySource = inputs.keys;
+        machine_.lineObserver = inputs.lines;
+    }
+    ~Wiring() {
+        machine_.keySource = nullptr;
+        machine_.lineObserver = nullptr;
+    }
+    Wiring(const Wiring&) = delete;
+    Wiring& operator=(const Wiring&) = delete;
+
+private:
+    Machine& machine_;
+};
+
 }  // namespace machine

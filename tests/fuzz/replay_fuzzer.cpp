@@ -101,21 +101,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.fixedTime = reader.timeOfDay();
     auto machine = std::make_unique<machine::Machine>(settings);
     app::RecordedKeys keys(reader, nullptr);
-    machine->keySource = &keys;
 
     hosts::files::OutputFile log((folder() / "log.jsonl").string(), hosts::files::Placing::atFirstLine);
     hosts::files::OutputFile again((folder() / "again.rec").string(), hosts::files::Placing::atFirstLine);
     app::RecordWriter writer(again.stream(), reader.timeOfDay());
     Lines lines(writer);
-    machine->lineObserver = &lines;
     auto run = std::make_unique<game::Run>();
     run->log = game::GameLog(log.stream());
-    machine::runToEnd(*machine, host, game::startUp(*machine, run->options, run->state, run->music));
-    if (machine->running()) {
-        machine::runToEnd(*machine, host, game::runBattles(*machine, machine->random, *run));
+    {
+        const machine::Wiring wiring(*machine, {&keys, &lines});
+        machine::runToEnd(*machine, host, game::startUp(*machine, run->options, run->state, run->music));
+        if (machine->running()) {
+            machine::runToEnd(*machine, host, game::runBattles(*machine, machine->random, *run));
+        }
     }
-    machine->lineObserver = nullptr;
-    machine->keySource = nullptr;
     hosts::files::OutputFile text((folder() / "screen.txt").string());
     const std::string dump = hosts::files::textDump(machine->screen);
     std::fwrite(dump.data(), 1, dump.size(), text.stream());
