@@ -13,11 +13,6 @@ namespace {
 
 using machine::bitsOf;
 
-// The opponent's lines that may wait for the game: a turn's entry with its retries, a replay
-// answer. More than this far ahead is no game.
-constexpr std::size_t kLinesAhead = 16;
-// Turns one machine may be ahead of the other before their digests must have met.
-constexpr std::size_t kTurnsAhead = 8;
 // Messages taken from the channel in one go, so that a flood cannot hold the game.
 constexpr int kMessagesAtOnce = 64;
 constexpr std::chrono::milliseconds kPoll{10};
@@ -51,7 +46,8 @@ Session::Session(machine::Machine& machine, Channel& channel, const SessionSetti
       channel_(channel),
       settings_(settings),
       start_(std::chrono::steady_clock::now()),
-      typist_(settings.host ? Typist::local : Typist::remote) {}
+      typist_(settings.host ? Typist::local : Typist::remote),
+      checks_(settings.host) {}
 
 long long Session::elapsedMilliseconds() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
@@ -77,8 +73,8 @@ void Session::fail(const std::string& reason, Farewell farewell) {
 void Session::takeMessages(std::chrono::milliseconds wait) {
     Incoming incoming = channel_.receive(wait);
     for (int taken = 0; incoming.kind == Incoming::Kind::message; ++taken) {
-        take(incoming.text);
-        if (failed() || taken == kMessagesAtOnce) {
+        checks_.take(incoming.text);
+        if (failedChecks() || failed() || taken == kMessagesAtOnce) {
             return;
         }
         incoming = channel_.receive(std::chrono::milliseconds{0});
@@ -88,96 +84,12 @@ void Session::takeMessages(std::chrono::milliseconds wait) {
     }
 }
 
-void Session::take(const std::string& text) {
-    ParseFault fault;
-    const std::optional<Message> message = parseMessage(text, fault);
-    if (!message) {
-        if (fault.otherVersion) {
-            fail(fault.reason, Farewell::version);
-        } else {
-            fail("the opponent sent what the game cannot take: " + fault.reason, Farewell::fault);
-        }
-        return;
+bool Session::failedChecks() {
+    if (const std::optional<PeerChecks::Fault>& fault = checks_.fault()) {
+        fail(fault->reason, fault->farewell);
+        return true;
     }
-    if (farewell_) {
-        fail("the opponent sent more after its goodbye", Farewell::fault);
-        return;
-    }
-    const bool greeting =
-        std::holds_alternative<JoinHello>(*message) || std::holds_alternative<HostHello>(*message);
-    if (greeting) {
-        const bool expected = !greeted_ && (settings_.host == std::holds_alternative<JoinHello>(*message));
-        if (!expected) {
-            fail("the opponent greeted out of turn", Farewell::fault);
-            return;
-        }
-        greeted_ = true;
-        if (const auto* hello = std::get_if<HostHello>(&*message)) {
-            hostHello_ = *hello;
-            answersLeft_ = hello->answers;
-        }
-        return;
-    }
-    if (const auto* goodbye = std::get_if<Goodbye>(&*message)) {
-        farewell_ = goodbye->reason;
-        return;
-    }
-    if (std::holds_alternative<Heartbeat>(*message)) {
-        return;
-    }
-    if (!greeted_) {
-        fail("the opponent sent game messages before its greeting", Farewell::fault);
-        return;
-    }
-    if (const auto* line = std::get_if<TypedLine>(&*message)) {
-        if (line->sequence != receivedLines_ + 1) {
-            fail("the opponent's typed lines came out of order", Farewell::fault);
-            return;
-        }
-        if (line->milliseconds < lastLineTime_) {
-            fail("the opponent's typed lines go back in time", Farewell::fault);
-            return;
-        }
-        if (lines_.size() >= kLinesAhead) {
-            fail("the opponent typed far more lines than its turns take", Farewell::fault);
-            return;
-        }
-        receivedLines_ = line->sequence;
-        lastLineTime_ = line->milliseconds;
-        lines_.push_back(*line);
-        return;
-    }
-    if (const auto* digest = std::get_if<TurnDigest>(&*message)) {
-        if (digest->turn != peerTurns_ + 1) {
-            fail("the opponent's turns came out of order", Farewell::fault);
-            return;
-        }
-        peerTurns_ = digest->turn;
-        peerDigests_.push_back(digest->digest);
-        if (peerDigests_.size() > kTurnsAhead) {
-            fail("the opponent reports turns this game has not played", Farewell::fault);
-            return;
-        }
-        compareDigests();
-    }
-}
-
-void Session::compareDigests() {
-    while (!ownDigests_.empty() && !peerDigests_.empty()) {
-        const long long turn = ownTurns_ - static_cast<long long>(ownDigests_.size()) + 1;
-        const bool same = ownDigests_.front() == peerDigests_.front();
-        ownDigests_.pop_front();
-        peerDigests_.pop_front();
-        if (!same) {
-            fail("the two games no longer agree: the battle differs after turn " + std::to_string(turn) +
-                     " of the run; both records are kept",
-                 Farewell::diverged);
-            return;
-        }
-    }
-    if (ownDigests_.size() > kTurnsAhead) {
-        fail("the opponent does not report its turns", Farewell::fault);
-    }
+    return false;
 }
 
 template <typename Ready>
@@ -189,8 +101,8 @@ machine::Task<bool> Session::waitFor(Ready ready) {
         if (failed() || !machine_.running()) {
             co_return false;
         }
-        if (farewell_) {
-            fail(farewellText(*farewell_), Farewell::left);
+        if (checks_.farewell()) {
+            fail(farewellText(*checks_.farewell()), Farewell::left);
             co_return false;
         }
         if (!lost_.empty()) {
@@ -203,16 +115,17 @@ machine::Task<bool> Session::waitFor(Ready ready) {
 }
 
 machine::Task<bool> Session::awaitJoiner() {
-    co_return co_await waitFor([this] { return greeted_; });
+    co_return co_await waitFor([this] { return checks_.greeted(); });
 }
 
 machine::Task<std::optional<HostHello>> Session::greetHost() {
     send(JoinHello{});
-    if (!co_await waitFor([this] { return hostHello_.has_value(); })) {
+    if (!co_await waitFor([this] { return checks_.hostHello().has_value(); })) {
         co_return std::nullopt;
     }
-    settings_.localSide = 3 - hostHello_->hostSide;
-    co_return hostHello_;
+    settings_.localSide = 3 - checks_.hostHello()->hostSide;
+    answersLeft_ = checks_.hostHello()->answers;
+    co_return checks_.hostHello();
 }
 
 void Session::sendHostHello(std::string_view timeOfDay, const records::GameOptions& options) {
@@ -236,16 +149,17 @@ void Session::sendHostHello(std::string_view timeOfDay, const records::GameOptio
 
 bool Session::checkStartUp(const records::GameOptions& options) {
     startingUp_ = false;
-    if (failed() || !hostHello_) {
+    const std::optional<HostHello>& hostHello = checks_.hostHello();
+    if (failed() || !hostHello) {
         return false;
     }
     if (answersLeft_ != 0) {
         fail("the host sent more start-up answers than the start-up takes", Farewell::fault);
         return false;
     }
-    if (bitsOf(options.backgroundColour) != hostHello_->backgroundBits ||
-        options.windVaries != hostHello_->windVaries ||
-        bitsOf(options.windSpread) != hostHello_->windSpreadBits) {
+    if (bitsOf(options.backgroundColour) != hostHello->backgroundBits ||
+        options.windVaries != hostHello->windVaries ||
+        bitsOf(options.windSpread) != hostHello->windSpreadBits) {
         fail("the host's answers gave other options here than at the host", Farewell::diverged);
         return false;
     }
@@ -261,19 +175,20 @@ void Session::finish() {
 }
 
 machine::Task<std::optional<TypedLine>> Session::remoteLine() {
-    if (!co_await waitFor([this] { return !lines_.empty(); })) {
+    if (!co_await waitFor([this] { return !checks_.lines().empty(); })) {
         co_return std::nullopt;
     }
-    TypedLine line = std::move(lines_.front());
-    lines_.pop_front();
+    TypedLine line = std::move(checks_.lines().front());
+    checks_.lines().pop_front();
     co_return line;
 }
 
 void Session::keyAwaited() {
     takeMessages(std::chrono::milliseconds{0});
     // The opponent cannot go on once gone; at the replay question its goodbye may be its last word.
-    if (!failed() && typist_ == Typist::local && (farewell_ || !lost_.empty())) {
-        fail(farewell_ ? farewellText(*farewell_) : lost_, Farewell::left);
+    const std::optional<Farewell>& farewell = checks_.farewell();
+    if (!failed() && typist_ == Typist::local && (farewell || !lost_.empty())) {
+        fail(farewell ? farewellText(*farewell) : lost_, Farewell::left);
     }
 }
 
@@ -354,11 +269,10 @@ void Session::turnEnded(const records::BattleState& state) {
     if (failed()) {
         return;
     }
-    ++ownTurns_;
     const std::uint64_t digest = battleDigest(state);
-    send(TurnDigest{ownTurns_, digest});
-    ownDigests_.push_back(digest);
-    compareDigests();
+    send(TurnDigest{checks_.ownTurns() + 1, digest});
+    checks_.ownTurnEnded(digest);
+    failedChecks();
 }
 
 void Session::replayAsked() {

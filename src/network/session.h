@@ -15,6 +15,7 @@
 #include "machine/task.h"
 #include "network/channel.h"
 #include "network/message.h"
+#include "network/peer_checks.h"
 #include "records/battle_state.h"
 
 namespace network {
@@ -74,8 +75,8 @@ private:
     void fail(const std::string& reason, Farewell farewell);
     // Takes what the channel has, waiting at most `wait` for the first message.
     void takeMessages(std::chrono::milliseconds wait);
-    void take(const std::string& text);
-    void compareDigests();
+    // Ends the game on the first fault the checks of the opponent's messages found.
+    bool failedChecks();
     // Waits, with the screen kept in view, until `ready` or the end of the game.
     template <typename Ready>
     machine::Task<bool> waitFor(Ready ready);
@@ -89,10 +90,8 @@ private:
     std::chrono::steady_clock::time_point start_;
 
     Typist typist_;
-    bool greeted_ = false;  // the opponent's greeting has come
-    std::optional<HostHello> hostHello_;
-    std::optional<Farewell> farewell_;  // the opponent's goodbye
-    std::string lost_;                  // why the connection ended, once it has
+    PeerChecks checks_;
+    std::string lost_;  // why the connection ended, once it has
     std::string failure_;
     bool gameOver_ = false;
     bool saidGoodbye_ = false;
@@ -104,19 +103,10 @@ private:
     std::optional<std::string> ownReplayAnswer_;
 
     // The opponent's lines.
-    long long receivedLines_ = 0;
-    long long lastLineTime_ = 0;
-    std::deque<TypedLine> lines_;
     std::optional<TypedLine> typing_;  // being typed at the panel
     std::size_t typed_ = 0;            // characters of it typed so far
     bool remoteEnter_ = false;         // the Enter just served ended an opponent's line
     int answersLeft_ = 0;              // the joiner: start-up answers still to type
-
-    // Digests of both machines not yet compared, by turn.
-    long long ownTurns_ = 0;
-    long long peerTurns_ = 0;
-    std::deque<std::uint64_t> ownDigests_;
-    std::deque<std::uint64_t> peerDigests_;
 };
 
 }  // namespace network
