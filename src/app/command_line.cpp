@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/option_rules.h"
 #include "hosts/files/output_file.h"
 #include "hosts/network/handshake_screen.h"
 #include "machine/clock.h"
@@ -111,9 +112,9 @@ std::optional<std::string> sameFileTwice(const CommandLine& out) {
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLine& out) {
+// Reads the command line into `given`: every option's value as given, with no rule applied and no
+// file read. The status to exit with at once after --help, --version or a refusal.
+std::optional<int> readOptions(int argc, const char* const* argv, GivenOptions& given) {
     CLI::App options("A cannon duel for two players on one keyboard.", "shellduel");
     options.get_formatter()->column_width(24);
     options.footer(
@@ -126,9 +127,10 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
     options.set_version_flag("--version", std::string("shellduel ") + SHELLDUEL_VERSION,
                              "Print the name and version of the game");
 
-    options.add_flag("--headless", out.headless, "Run with no window and no sound device, typing --keys");
+    options.add_flag("--headless", given.direct.headless,
+                     "Run with no window and no sound device, typing --keys");
     options
-        .add_option("--keys", out.keysFile,
+        .add_option("--keys", given.direct.keysFile,
                     "Lines to type in a headless run, each then Enter; - is standard input")
         ->type_name("FILE")
         ->check(kFileName);
@@ -138,100 +140,101 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         },
         "", "time of day");
     options
-        .add_option("--time", out.time, "Fix the time of day the game reads (it seeds the random numbers)")
+        .add_option("--time", given.direct.time,
+                    "Fix the time of day the game reads (it seeds the random numbers)")
         ->type_name("HH:MM:SS")
         ->check(timeOfDay);
-    options.add_flag("--monochrome", out.monochrome, "Pretend the machine has a monochrome adapter");
-    options.add_option("--screenshot", out.screenshotFile, "Save the final screen as a PNG picture")
+    options.add_flag("--monochrome", given.direct.monochrome, "Pretend the machine has a monochrome adapter");
+    options.add_option("--screenshot", given.direct.screenshotFile, "Save the final screen as a PNG picture")
         ->type_name("FILE.png")
         ->check(kFileName);
-    options.add_option("--text-dump", out.textDumpFile, "Save the characters of the final screen as text")
+    options
+        .add_option("--text-dump", given.direct.textDumpFile,
+                    "Save the characters of the final screen as text")
         ->type_name("FILE")
         ->check(kFileName);
-    options.add_option("--wav", out.wavFile, "Save everything the speaker played as a WAV file")
+    options.add_option("--wav", given.direct.wavFile, "Save everything the speaker played as a WAV file")
         ->type_name("FILE")
         ->check(kFileName);
-    options.add_option("--log", out.logFile, "Write the game log to a file")
+    options.add_option("--log", given.direct.logFile, "Write the game log to a file")
         ->type_name("FILE")
         ->check(kFileName);
-    const CLI::Option* scale =
-        options.add_option("--scale", out.scale, "Window size as a whole multiple of the screen, 1 to 16")
-            ->type_name("N")
-            ->check(kPlainWholeNumber)
-            ->check(CLI::Range(1, 16).description(""));
-    const CLI::Option* fullscreen =
-        options.add_flag("--fullscreen", out.fullscreen, "Start in fullscreen (Alt+Enter or F11 switches)");
-    const CLI::Option* noAspect =
-        options.add_flag("--no-aspect", out.noAspect, "Show square pixels instead of the 4:3 monitor shape");
+    const CLI::Option* scale = options
+                                   .add_option("--scale", given.direct.scale,
+                                               "Window size as a whole multiple of the screen, 1 to 16")
+                                   ->type_name("N")
+                                   ->check(kPlainWholeNumber)
+                                   ->check(CLI::Range(1, 16).description(""));
+    const CLI::Option* fullscreen = options.add_flag("--fullscreen", given.direct.fullscreen,
+                                                     "Start in fullscreen (Alt+Enter or F11 switches)");
+    const CLI::Option* noAspect = options.add_flag("--no-aspect", given.direct.noAspect,
+                                                   "Show square pixels instead of the 4:3 monitor shape");
     const CLI::Option* mute =
-        options.add_flag("--mute", out.mute, "Start with the sound off (Ctrl+M switches)");
+        options.add_flag("--mute", given.direct.mute, "Start with the sound off (Ctrl+M switches)");
     // The choices of an option are shown once, as its type name; the checks add no list of their own.
-    std::string renderer;
     const CLI::Option* rendererOption =
         options
-            .add_option("--renderer", renderer,
+            .add_option("--renderer", given.renderer,
                         "plain (default): the game scales the picture itself; accelerated: SDL's "
                         "renderer, usually OpenGL")
             ->type_name("plain|accelerated")
             ->check(CLI::IsMember({"plain", "accelerated"}).description(""));
-    std::string computer;
-    options.add_option("--computer", computer, "The computer plays the left side, the right side or both")
+    options
+        .add_option("--computer", given.computer, "The computer plays the left side, the right side or both")
         ->type_name("left|right|both")
         ->check(CLI::IsMember({"left", "right", "both"}).description(""));
-    std::string skills;
     const CLI::Option* skill =
         options
-            .add_option("--skill", skills,
+            .add_option("--skill", given.skills,
                         "The computer's skill, 1 (beginner) to 5 (best), or one per side (default 3)")
             ->type_name("N|LEFT,RIGHT");
     options
-        .add_option("--record", out.recordFile, "Write a game record: the time of day and every line typed")
+        .add_option("--record", given.direct.recordFile,
+                    "Write a game record: the time of day and every line typed")
         ->type_name("FILE")
         ->check(kFileName);
-    options.add_option("--replay", out.replayFile, "Play a game record back, at its own pace in the window")
+    options
+        .add_option("--replay", given.direct.replayFile,
+                    "Play a game record back, at its own pace in the window")
         ->type_name("FILE")
         ->check(kFileName);
 
-    std::string hostAt;
     CLI::Option* const hostOption =
         options
-            .add_option("--host", hostAt,
+            .add_option("--host", given.hostAt,
                         "Wait for one opponent to join over the network; every interface unless an "
                         "address is named (default port " +
                             std::to_string(kDefaultPort) + ")")
             ->type_name("[ADDRESS:]PORT")
             ->expected(0, 1);
-    std::string joinAt;
-    options.add_option("--join", joinAt, "Join the game of a host over the network")
+    options.add_option("--join", given.joinAt, "Join the game of a host over the network")
         ->type_name("HOST[:PORT]");
     options
-        .add_option("--room", out.room,
+        .add_option("--room", given.direct.room,
                     "Meet a friend through a relay: NEW opens a room and tells its code, CODE joins the "
                     "friend's")
         ->type_name("NEW|CODE");
-    std::string relayAt;
     options
-        .add_option("--relay", relayAt,
+        .add_option("--relay", given.relayAt,
                     "The relay that holds the room: wss:// (the default, port 443) or ws:// (port 80)")
         ->type_name("[wss://|ws://]HOST[:PORT]");
     options
-        .add_option("--ca-file", out.authorities, "Trust only these certificate authorities (PEM) for wss://")
+        .add_option("--ca-file", given.direct.authorities,
+                    "Trust only these certificate authorities (PEM) for wss://")
         ->type_name("FILE")
         ->check(kFileName);
-    std::string side;
-    options.add_option("--side", side, "The host's gun (default left); the opponent plays the other")
+    options.add_option("--side", given.side, "The host's gun (default left); the opponent plays the other")
         ->type_name("left|right")
         ->check(CLI::IsMember({"left", "right"}).description(""));
     options
-        .add_option("--allow-origin", out.allowedOrigins,
+        .add_option("--allow-origin", given.direct.allowedOrigins,
                     "A site whose web pages may join this host, besides pages of the host's own name "
                     "and of the browser's own machine (for example http://example.org:8320); may be "
                     "given more than once")
         ->type_name("ORIGIN");
     // For tests: how long a silent opponent is waited for. Hidden from --help, so its value is
     // checked here, where the refusal can name it.
-    std::string peerTimeout;
-    const CLI::Option* peerTimeoutOption = options.add_option("--peer-timeout", peerTimeout)->group("");
+    const CLI::Option* peerTimeoutOption = options.add_option("--peer-timeout", given.peerTimeout)->group("");
 
     // An option that needs a value, given an empty one as --NAME=, is refused as one given none:
     // the parser would otherwise take the next argument for its value.
@@ -261,134 +264,107 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLi
         std::cerr << "shellduel: " << error.what() << " (see --help)\n";
         return 2;
     }
-    if (peerTimeoutOption->count() > 0) {
+    given.host = hostOption->count() > 0;
+    given.skill = skill->count() > 0;
+    given.peerTimeoutGiven = peerTimeoutOption->count() > 0;
+    given.windowOption =
+        scale->count() + fullscreen->count() + noAspect->count() + mute->count() + rendererOption->count() >
+        0;
+    return std::nullopt;
+}
+
+// The values the parser leaves as text: the silence allowed a peer and the computer's skills.
+std::optional<std::string> badValue(const GivenOptions& given, CommandLine& out) {
+    if (given.peerTimeoutGiven) {
         constexpr int kShortest = 100;
         constexpr int kLongest = 3'600'000;
-        const bool digits = !peerTimeout.empty() && peerTimeout.size() <= 7 &&
-                            peerTimeout.find_first_not_of("0123456789") == std::string::npos;
-        const int milliseconds = digits ? std::stoi(peerTimeout) : 0;
+        const std::string& text = given.peerTimeout;
+        const bool digits =
+            !text.empty() && text.size() <= 7 && text.find_first_not_of("0123456789") == std::string::npos;
+        const int milliseconds = digits ? std::stoi(text) : 0;
         if (milliseconds < kShortest || milliseconds > kLongest) {
-            return fault("--peer-timeout takes " + std::to_string(kShortest) + " to " +
-                         std::to_string(kLongest) + " milliseconds: " + peerTimeout);
+            return "--peer-timeout takes " + std::to_string(kShortest) + " to " + std::to_string(kLongest) +
+                   " milliseconds: " + text;
         }
         out.peerTimeoutMilliseconds = milliseconds;
     }
-    out.acceleratedRenderer = renderer == "accelerated";
-    out.computerLeft = computer == "left" || computer == "both";
-    out.computerRight = computer == "right" || computer == "both";
-    if (skill->count() > 0 && !parseSkills(skills, out.skillLeft, out.skillRight)) {
-        return fault("--skill takes N or LEFT,RIGHT, each 1 to 5: " + skills);
+    if (given.skill && !parseSkills(given.skills, out.skillLeft, out.skillRight)) {
+        return "--skill takes N or LEFT,RIGHT, each 1 to 5: " + given.skills;
     }
-    const bool replaying = !out.replayFile.empty();
-    if (skill->count() > 0 && computer.empty()) {
-        return fault("--skill sets the skill of the computer's sides; it goes with --computer");
-    }
-    if (replaying && (!out.keysFile.empty() || !computer.empty() || skill->count() > 0 || out.time ||
-                      !out.recordFile.empty())) {
-        return fault(
-            "--replay plays the record's own time and lines; it takes no --keys, --computer, --skill, "
-            "--time or --record");
-    }
-    if (out.headless && out.keysFile.empty() && !replaying) {
-        return fault("--headless goes with --keys FILE or --replay FILE (see --help)");
-    }
-    if (!out.headless && !out.keysFile.empty()) {
-        return fault("--keys goes with --headless; in the window the keyboard types (see --help)");
-    }
-    if (!out.headless && (!out.screenshotFile.empty() || !out.textDumpFile.empty() || !out.wavFile.empty())) {
-        return fault(
-            "--screenshot, --text-dump and --wav belong to headless runs; in the window F12 saves a picture");
-    }
-    if (out.headless && (scale->count() + fullscreen->count() + noAspect->count() + mute->count() +
-                         rendererOption->count()) > 0) {
-        return fault(
-            "--scale, --fullscreen, --no-aspect, --mute and --renderer belong to the window; a headless run "
-            "has "
-            "none");
-    }
-    if (const std::optional<std::string> clash = sameFileTwice(out)) {
-        return fault(*clash);
-    }
-    if (replaying) {
+    return std::nullopt;
+}
+
+// Reads what the options name once they go together: the record to replay, the relay, host or
+// joiner's address, the sites allowed to join. A refusal when one cannot be used.
+std::optional<std::string> load(const GivenOptions& given, CommandLine& out) {
+    out.acceleratedRenderer = given.renderer == "accelerated";
+    out.computerLeft = given.computer == "left" || given.computer == "both";
+    out.computerRight = given.computer == "right" || given.computer == "both";
+    out.hostSide = given.side == "right" ? 2 : 1;
+    out.network = roleOf(given);
+    if (!out.replayFile.empty()) {
         // Checked to its end before anything is played, where the file can be read twice; it is
         // then read again as it plays.
         auto record = std::make_shared<RecordReader>(out.replayFile);
         if (!record->checkWhole()) {
-            return fault("cannot read the game record " + out.replayFile + ": " + record->error());
+            return "cannot read the game record " + out.replayFile + ": " + record->error();
         }
         out.time = record->timeOfDay();
         out.replay = std::move(record);
     }
-    if (hostOption->count() > 0 && !joinAt.empty()) {
-        return fault("--host and --join do not go together: one machine hosts, the other joins");
-    }
-    if (out.room.empty() != relayAt.empty()) {
-        return fault("--room and --relay go together: the room's code, or NEW, and the relay that holds it");
-    }
-    if (!out.room.empty() && (hostOption->count() > 0 || !joinAt.empty())) {
-        return fault("--room meets the friend through a relay; it takes no --host or --join");
-    }
-    if (!out.authorities.empty() && out.room.empty()) {
-        return fault("--ca-file goes with --room and a wss:// --relay");
-    }
     if (!out.room.empty()) {
         out.room = network::capitals(out.room);
         if (out.room != network::kNewRoom && !network::isRoomCode(out.room)) {
-            return fault("--room takes NEW or a room's code of six letters and digits: " + out.room);
+            return "--room takes NEW or a room's code of six letters and digits: " + out.room;
         }
-        std::string_view relay = relayAt;
+        std::string_view relay = given.relayAt;
         out.relaySecure = !relay.starts_with("ws://");
         if (relay.starts_with("ws://") || relay.starts_with("wss://")) {
             relay.remove_prefix(relay.find("//") + 2);
         }
         out.port = out.relaySecure ? 443 : 80;
         if (!network::parseAddress(relay, false, out.address, out.port) || out.port == 0) {
-            return fault("--relay takes the relay's name or address, and a port as HOST:PORT: " + relayAt);
+            return "--relay takes the relay's name or address, and a port as HOST:PORT: " + given.relayAt;
         }
-        if (!out.relaySecure && !out.authorities.empty()) {
-            return fault("--ca-file checks the certificate of a wss:// relay; ws:// has none");
+    } else if (given.host) {
+        if (!given.hostAt.empty() && !network::parseAddress(given.hostAt, true, out.address, out.port)) {
+            return "--host takes a port, or an address and a port as ADDRESS:PORT: " + given.hostAt;
         }
-        out.network = out.room == network::kNewRoom ? NetworkRole::host : NetworkRole::join;
-    } else if (hostOption->count() > 0) {
-        out.network = NetworkRole::host;
-        if (!hostAt.empty() && !network::parseAddress(hostAt, true, out.address, out.port)) {
-            return fault("--host takes a port, or an address and a port as ADDRESS:PORT: " + hostAt);
+    } else if (!given.joinAt.empty()) {
+        if (!network::parseAddress(given.joinAt, false, out.address, out.port)) {
+            return "--join takes the host's name or address, and a port as HOST:PORT: " + given.joinAt;
         }
-    } else if (!joinAt.empty()) {
-        out.network = NetworkRole::join;
-        if (!network::parseAddress(joinAt, false, out.address, out.port)) {
-            return fault("--join takes the host's name or address, and a port as HOST:PORT: " + joinAt);
-        }
-    }
-    if (!out.allowedOrigins.empty() && out.network != NetworkRole::host) {
-        return fault("--allow-origin lets pages join a host; it goes with --host");
     }
     for (const std::string& origin : out.allowedOrigins) {
         if (!hosts::network::wellFormedOrigin(origin)) {
-            return fault("--allow-origin takes a site as http://NAME[:PORT] or https://NAME[:PORT]: " +
-                         origin);
-        }
-    }
-    if (!side.empty() && out.network != NetworkRole::host) {
-        return fault("--side chooses the host's gun; it goes with --host or --room NEW");
-    }
-    out.hostSide = side == "right" ? 2 : 1;
-    if (out.network != NetworkRole::none) {
-        if (replaying || out.monochrome || computer == "both") {
-            return fault("a game over the network takes no --replay, --monochrome or --computer both");
-        }
-        const int ownSide = out.network == NetworkRole::host ? out.hostSide : 0;
-        if (out.network == NetworkRole::host && (out.computerLeft || out.computerRight) &&
-            out.computerLeft != (ownSide == 1)) {
-            return fault("--computer can play only the host's own gun, the " +
-                         std::string(ownSide == 1 ? "left" : "right"));
-        }
-        if (out.network == NetworkRole::join && out.time) {
-            return fault("--time goes with --host: the host's time of day starts the run");
+            return "--allow-origin takes a site as http://NAME[:PORT] or https://NAME[:PORT]: " + origin;
         }
     }
     if ((!out.recordFile.empty() || out.network == NetworkRole::host) && !out.time) {
         out.time = machine::Clock().timeOfDay();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> parseCommandLine(int argc, const char* const* argv, CommandLine& out) {
+    GivenOptions given;
+    if (const std::optional<int> status = readOptions(argc, argv, given)) {
+        return status;
+    }
+    out = given.direct;
+    if (const std::optional<std::string> refusal = badValue(given, out)) {
+        return fault(*refusal);
+    }
+    if (const std::optional<std::string_view> broken = brokenRule(given)) {
+        return fault(std::string(*broken));
+    }
+    if (const std::optional<std::string> clash = sameFileTwice(out)) {
+        return fault(*clash);
+    }
+    if (const std::optional<std::string> refusal = load(given, out)) {
+        return fault(*refusal);
     }
     return std::nullopt;
 }

@@ -317,6 +317,80 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--headless", "--keys", "k.txt", "--text-dump", "o", "--record", "o"}}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.name); });
 
+// Each rule of which options go together, broken alone, refused with its own reason.
+struct RuleCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    const char* refusal;
+};
+
+class OptionRuleTest : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(OptionRuleTest, RefusedWithItsReason) {
+    const Parsed parsed = parse(GetParam().arguments);
+    EXPECT_EQ(parsed.status, 2);
+    EXPECT_EQ(parsed.err, std::string("shellduel: ") + GetParam().refusal + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OptionRuleTest,
+    ::testing::Values(
+        RuleCase{"SkillWithoutComputer",
+                 {"--skill", "2"},
+                 "--skill sets the skill of the computer's sides; it goes with --computer"},
+        RuleCase{"ReplayAtATime",
+                 {"--replay", "r.txt", "--time", "12:00:00"},
+                 "--replay plays the record's own time and lines; it takes no --keys, --computer, --skill, "
+                 "--time or --record"},
+        RuleCase{"HeadlessWithoutKeys",
+                 {"--headless"},
+                 "--headless goes with --keys FILE or --replay FILE (see --help)"},
+        RuleCase{"KeysInTheWindow",
+                 {"--keys", "k.txt"},
+                 "--keys goes with --headless; in the window the keyboard types (see --help)"},
+        RuleCase{"SoundFileInTheWindow",
+                 {"--wav", "w.wav"},
+                 "--screenshot, --text-dump and --wav belong to headless runs; in the window F12 saves a "
+                 "picture"},
+        RuleCase{"MuteHeadless",
+                 {"--headless", "--keys", "k.txt", "--mute"},
+                 "--scale, --fullscreen, --no-aspect, --mute and --renderer belong to the window; a headless "
+                 "run has none"},
+        RuleCase{"HostAndJoin",
+                 {"--host", "--join", "h"},
+                 "--host and --join do not go together: one machine hosts, the other joins"},
+        RuleCase{"RelayWithoutRoom",
+                 {"--relay", "h"},
+                 "--room and --relay go together: the room's code, or NEW, and the relay that holds it"},
+        RuleCase{"RoomAndJoin",
+                 {"--room", "NEW", "--relay", "h", "--join", "h"},
+                 "--room meets the friend through a relay; it takes no --host or --join"},
+        RuleCase{"CaFileOfAHost",
+                 {"--host", "--ca-file", "ca.pem"},
+                 "--ca-file goes with --room and a wss:// --relay"},
+        RuleCase{"CaFileOverPlainWs",
+                 {"--room", "NEW", "--relay", "ws://h", "--ca-file", "ca.pem"},
+                 "--ca-file checks the certificate of a wss:// relay; ws:// has none"},
+        RuleCase{"AllowOriginOfAJoiner",
+                 {"--join", "h", "--allow-origin", "http://example.org"},
+                 "--allow-origin lets pages join a host; it goes with --host"},
+        RuleCase{"SideOfARoomsFriend",
+                 {"--room", "abcdef", "--relay", "h", "--side", "right"},
+                 "--side chooses the host's gun; it goes with --host or --room NEW"},
+        RuleCase{"MonochromeOverTheNetwork",
+                 {"--room", "new", "--relay", "h", "--monochrome"},
+                 "a game over the network takes no --replay, --monochrome or --computer both"},
+        RuleCase{"ComputerOnTheRightOfALeftHost",
+                 {"--host", "--computer", "right"},
+                 "--computer can play only the host's own gun, the left"},
+        RuleCase{"ComputerOnTheLeftOfARightHost",
+                 {"--host", "--side", "right", "--computer", "left"},
+                 "--computer can play only the host's own gun, the right"},
+        RuleCase{"JoinerAtATime",
+                 {"--join", "h", "--time", "12:00:00"},
+                 "--time goes with --host: the host's time of day starts the run"}),
+    [](const ::testing::TestParamInfo<RuleCase>& param) { return std::string(param.param.name); });
+
 // A refusal names its option first, also for an option hidden from --help and for options given
 // as --NAME=VALUE with an empty value, as the web page hands its address's options over.
 struct NamedRefusal {
