@@ -327,6 +327,50 @@ def through_a_relay(browser, server, binary, page_folder, folder):
                 process.communicate()
 
 
+def two_pages_through_a_relay(browser, binary, page_folder):
+    """Two pages served by the relay meet in a room: the first opens it and answers the start-up
+    questions, the second opens the room's code; each page's player types at its own prompts, and
+    both play the battle to one log."""
+    relay = subprocess.Popen([os.path.join(os.path.dirname(binary), "shellduel-relay"), "127.0.0.1:0",
+                              "--page", page_folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    friend = None
+    try:
+        port = int(first_match(relay, r"port (\d+)", "the relay"))
+        served = "http://127.0.0.1:%d/index.html" % port
+        browser.open(served + "?room=new&time=12:00:05&log=%s&peer-timeout=%d" % (LOG, SILENCE_MS))
+        found = wait_for("the opener's page to show its room's code",
+                         lambda: re.search(r"ROOM ([2-9A-Z]{6}): WAITING", browser.text_dump()), timeout=10)
+        code = found.group(1)
+        friend = Browser()
+        friend.open(served + "?room=%s&log=%s&peer-timeout=%d" % (code, LOG, SILENCE_MS))
+        # Each player types the next of their lines whenever their own page waits for one.
+        players = [(browser, list(HOST_LINES)), (friend, list(PAGE_LINES))]
+        deadline = time.monotonic() + 60
+        while not all(page.state()["ended"] for page, _ in players):
+            if time.monotonic() > deadline:
+                raise Failure("the two pages did not finish their battle; lines left: %s" % (
+                    [len(lines) for _, lines in players]))
+            for page, lines in players:
+                state = page.state()
+                if state["waiting"] and not state["ended"] and lines:
+                    page.type_text(lines.pop(0))
+                    page.key("Enter")
+            time.sleep(0.02)
+        check(all(not lines for _, lines in players), "a page's game ended before its player's lines did")
+        opener_log = browser.read_file(LOG)
+        check(b'"event":"end"' in opener_log, "no battle came to its end")
+        check(friend.read_file(LOG) == opener_log, "the two pages' logs differ")
+        for page, who in ((browser, "opener"), (friend, "friend")):
+            message = page.evaluate("document.getElementById('message').textContent")
+            check("lost" not in message and "left" not in message, "the %s's page ended with %r" % (who, message))
+    finally:
+        if friend is not None:
+            friend.close()
+        if relay.poll() is None:
+            relay.kill()
+        relay.communicate()
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -347,6 +391,7 @@ def main():
         ("a hand-made host sends what no game sends", lambda: hostile_host(browser, server)),
         ("no host, and no hosting on a page", lambda: refusals(browser, server)),
         ("a room of the relay", lambda: through_a_relay(browser, server, binary, page_folder, scratch)),
+        ("two pages meet in a room of the relay", lambda: two_pages_through_a_relay(browser, binary, page_folder)),
     ]
     return run_checks(checks, browser, server, scratch)
 
