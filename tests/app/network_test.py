@@ -11,7 +11,6 @@ import re
 import select
 import shutil
 import socket
-import struct
 import subprocess
 import sys
 import tempfile
@@ -19,7 +18,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from websocket_peer import Peer, accept, cpu_seconds, flood, join, listen, opening  # noqa: E402
+from websocket_peer import Peer, accept, close_answered, cpu_seconds, flood, join, listen, opening  # noqa: E402
 
 PROGRAM, REPLAYS, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 WORK = tempfile.mkdtemp(prefix="shellduel_network_")
@@ -527,12 +526,7 @@ def case_a_close_code_no_websocket_sends_is_refused():
         hosting, port, _ = host("1\n\nN\n", "--time", "12:00:05", "--side", "right")
         peer = greeted_fake_joiner(port)
         peer.receive_until("line 3 ")
-        peer.frame(8, struct.pack("!H", code))
-        try:
-            peer.receive_until("no message ends this", 5.0)
-        except (OSError, EOFError, TimeoutError):
-            pass
-        echoed = peer.close_code == code
+        echoed = close_answered(peer, code)
         if refused:
             check(not echoed, f"close code {code} was answered with itself")
             ends_with(hosting, FAULT_STATUS, "a code no WebSocket sends", f"the host, closed with {code}")

@@ -127,6 +127,17 @@ class Peer:
         self.sock.close()
 
 
+def close_answered(peer, code):
+    """Sends a close frame with `code` and reads on until the connection ends: whether the other end
+    answered with the same code."""
+    peer.frame(8, struct.pack("!H", code))
+    try:
+        peer.receive_until("no message ends this", 5.0)
+    except (OSError, EOFError, TimeoutError):
+        pass
+    return peer.close_code == code
+
+
 def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()

@@ -14,7 +14,6 @@ import select
 import shutil
 import socket
 import ssl
-import struct
 import subprocess
 import sys
 import tempfile
@@ -22,7 +21,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
-from websocket_peer import cpu_seconds, flood, join, upgrade  # noqa: E402
+from websocket_peer import close_answered, cpu_seconds, flood, join, upgrade  # noqa: E402
 
 RELAY, GAME, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 WORK = tempfile.mkdtemp(prefix="shellduel_relay_")
@@ -346,12 +345,7 @@ def case_a_close_code_no_websocket_sends_is_refused():
         code = other.receive(5.0).split(" ")[1]
         player = join(port, f"/room/{code}")
         check(player.receive(5.0) == f"room {code}", f"{close_code}: the player is not seated")
-        player.frame(8, struct.pack("!H", close_code))
-        try:
-            player.receive_until("no message ends this", 5.0)
-        except (OSError, EOFError, TimeoutError):
-            pass
-        echoed = player.close_code == close_code
+        echoed = close_answered(player, close_code)
         check(echoed != refused_code, f"close code {close_code} was {'answered' if echoed else 'not answered'}")
         check(other.receive(5.0) is None, f"{close_code}: the room outlived its player's close")
         other.sock.close()

@@ -182,8 +182,6 @@ def host_gone_mid_battle(browser, server, binary, folder, kill, said):
         wait_for("the page to give up on its host", lambda: browser.state()["ended"], timeout=silence_ms / 1000 + 5)
         noticed = time.monotonic() - stopped
     finally:
-        if host.process.poll() is None:
-            os.kill(host.process.pid, signal.SIGKILL)
         host.stop()
     message = browser.evaluate("document.getElementById('message').textContent")
     reason = next((line for line in message.split("\n") if said in line), None)
@@ -220,8 +218,6 @@ def host_killed_at_own_prompt(browser, server, binary, folder):
         wait_for("the page to see its host killed", lambda: browser.state()["ended"], timeout=5.0, interval=0.01)
         noticed = time.monotonic() - killed
     finally:
-        if host.process.poll() is None:
-            os.kill(host.process.pid, signal.SIGKILL)
         host.stop()
     message = browser.evaluate("document.getElementById('message').textContent")
     check("connection to the opponent was lost" in message, "the page did not say its host was lost: %r" % message)
@@ -279,14 +275,25 @@ def first_match(process, pattern, what, timeout=10):
     return found.group(1)
 
 
+def start_relay(binary, page_folder):
+    """The relay beside the game's program, serving the page on a port the system picks: the
+    process and its port."""
+    relay = subprocess.Popen([os.path.join(os.path.dirname(binary), "shellduel-relay"), "127.0.0.1:0",
+                              "--page", page_folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        return relay, int(first_match(relay, r"port (\d+)", "the relay"))
+    except Exception:
+        relay.kill()
+        relay.communicate()
+        raise
+
+
 def through_a_relay(browser, server, binary, page_folder, folder):
     """The relay serves the page, whose choice of game offers rooms there and only there; a desktop
     game opens a room, the page joins it with ?room=CODE, and both play the battle to one log."""
-    relay = subprocess.Popen([os.path.join(os.path.dirname(binary), "shellduel-relay"), "127.0.0.1:0",
-                              "--page", page_folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    relay, port = start_relay(binary, page_folder)
     opener = None
     try:
-        port = int(first_match(relay, r"port (\d+)", "the relay"))
         served = "http://127.0.0.1:%d/" % port
         browser.open(server.address + "index.html", first_frame=False)
         time.sleep(0.5)
@@ -331,11 +338,9 @@ def two_pages_through_a_relay(browser, binary, page_folder):
     """Two pages served by the relay meet in a room: the first opens it and answers the start-up
     questions, the second opens the room's code; each page's player types at its own prompts, and
     both play the battle to one log."""
-    relay = subprocess.Popen([os.path.join(os.path.dirname(binary), "shellduel-relay"), "127.0.0.1:0",
-                              "--page", page_folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    relay, port = start_relay(binary, page_folder)
     friend = None
     try:
-        port = int(first_match(relay, r"port (\d+)", "the relay"))
         served = "http://127.0.0.1:%d/index.html" % port
         browser.open(served + "?room=new&time=12:00:05&log=%s&peer-timeout=%d" % (LOG, SILENCE_MS))
         found = wait_for("the opener's page to show its room's code",
