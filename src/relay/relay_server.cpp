@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl.hpp>
@@ -22,6 +21,7 @@
 #include <optional>
 #include <utility>
 
+#include "hosts/network/listening.h"
 #include "hosts/network/peer_stream.h"
 #include "hosts/network/websocket_link.h"
 #include "network/message.h"
@@ -542,42 +542,9 @@ std::unique_ptr<RelayServer> RelayServer::open(const RelayOptions& options, Page
             return nullptr;
         }
     }
-    tcp::endpoint endpoint;
-    if (options.address.empty()) {
-        endpoint = tcp::endpoint(tcp::v6(), options.port);
-    } else {
-        const asio::ip::address parsed = asio::ip::make_address(options.address, fault);
-        if (fault) {
-            error = "not an address of this machine to listen on: " + options.address;
-            return nullptr;
-        }
-        endpoint = tcp::endpoint(parsed, options.port);
-    }
-    const auto listen = [&](const tcp::endpoint& where) {
-        fault.clear();
-        impl->acceptor.emplace(impl->io);
-        impl->acceptor->open(where.protocol(), fault);
-        if (!fault && where.protocol() == tcp::v6() && options.address.empty()) {
-            impl->acceptor->set_option(asio::ip::v6_only(false), fault);
-        }
-        if (!fault) {
-            impl->acceptor->set_option(asio::socket_base::reuse_address(true), fault);
-        }
-        if (!fault) {
-            impl->acceptor->bind(where, fault);
-        }
-        if (!fault) {
-            impl->acceptor->listen(asio::socket_base::max_listen_connections, fault);
-        }
-        return !fault;
-    };
-    if (!listen(endpoint) && options.address.empty()) {
-        listen(tcp::endpoint(tcp::v4(), options.port));  // a machine without IPv6
-    }
-    if (fault) {
-        error = "cannot listen on " +
-                (options.address.empty() ? std::string("every interface") : options.address) + " port " +
-                std::to_string(options.port) + ": " + fault.message();
+    if (std::optional<std::string> refusal =
+            hosts::network::listenAt(impl->io, impl->acceptor, options.address, options.port)) {
+        error = std::move(*refusal);
         return nullptr;
     }
     impl->port = impl->acceptor->local_endpoint().port();

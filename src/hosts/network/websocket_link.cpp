@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -24,6 +23,7 @@
 #include <optional>
 #include <thread>
 
+#include "hosts/network/listening.h"
 #include "hosts/network/peer_stream.h"
 
 namespace hosts::network {
@@ -595,43 +595,8 @@ WebSocketLink::~WebSocketLink() {
 std::unique_ptr<WebSocketLink> WebSocketLink::listen(const std::string& address, std::uint16_t port,
                                                      const LinkSettings& settings, std::string& error) {
     auto impl = std::make_shared<Impl>(settings);
-    ErrorCode fault;
-    tcp::endpoint endpoint;
-    if (address.empty()) {
-        endpoint = tcp::endpoint(tcp::v6(), port);
-    } else {
-        const asio::ip::address parsed = asio::ip::make_address(address, fault);
-        if (fault) {
-            error = "not an address of this machine to listen on: " + address;
-            return nullptr;
-        }
-        endpoint = tcp::endpoint(parsed, port);
-    }
-    const auto open = [&](const tcp::endpoint& where) {
-        impl->acceptor.emplace(impl->io);
-        impl->acceptor->open(where.protocol(), fault);
-        if (!fault && where.protocol() == tcp::v6() && address.empty()) {
-            impl->acceptor->set_option(asio::ip::v6_only(false), fault);
-        }
-        if (!fault) {
-            impl->acceptor->set_option(asio::socket_base::reuse_address(true), fault);
-        }
-        if (!fault) {
-            impl->acceptor->bind(where, fault);
-        }
-        if (!fault) {
-            impl->acceptor->listen(asio::socket_base::max_listen_connections, fault);
-        }
-        return !fault;
-    };
-    if (!open(endpoint) && address.empty()) {
-        // A machine without IPv6: every IPv4 interface.
-        fault.clear();
-        open(tcp::endpoint(tcp::v4(), port));
-    }
-    if (fault) {
-        error = "cannot listen on " + (address.empty() ? std::string("every interface") : address) +
-                " port " + std::to_string(port) + ": " + fault.message();
+    if (std::optional<std::string> refusal = listenAt(impl->io, impl->acceptor, address, port)) {
+        error = std::move(*refusal);
         return nullptr;
     }
     impl->everyInterface = address.empty();
