@@ -23,6 +23,7 @@ from browser import Browser, Failure, StaticServer, check, run_checks, wait_for 
 import page_controls_checks as controls  # noqa: E402
 
 LOG = "/game.log"
+RECORD = "/shellduel-record.txt"  # the page's own record, as page.js names it
 # Characters typed beyond ASCII, as a game record writes their codes of the PC character set.
 PC_CODES = {"\u00e9": "\\x82", "\u263a": "\\x01"}
 # The longest time the page may go without running its timers while the computer plays.
@@ -159,7 +160,6 @@ def play_again(browser, server, native, replays):
     for line in lines:
         browser.type_line(line)
     check(browser.state()["ended"], "direct_hit did not end the page's game")
-    first_log = browser.read_file(LOG)
     check(not browser.evaluate(again + ".hidden"), "Play again is not offered at the end")
     browser.evaluate(again + ".click()")
     browser.wait_idle()
@@ -173,7 +173,11 @@ def play_again(browser, server, native, replays):
     # The second run from its own first key, with the same keys, as a native run at its time.
     for line in lines:
         browser.type_line(line)
-    check(browser.read_file(LOG) != first_log, "the second run's log is the first one's")
+    # The second run's own record and log. A battle at another time of day may well be the same
+    # battle (the seed is the sum of the seconds' two digits), so its log may match the first run's
+    # to the byte; the record names the run's time of day.
+    check(("\ntime %s\n" % second_time).encode() in browser.read_file(RECORD),
+          "the second run's record does not name its own time of day")
     compare_with_native(browser, native.run(lines, "--time", second_time), "play again")
     # Once more, with its end shown again.
     check(browser.state()["ended"] == browser.evaluate("!" + again + ".hidden"),
