@@ -138,7 +138,9 @@ class Browser:
         if os.geteuid() == 0:
             arguments.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
         self.errors = open(os.path.join(self.profile, "stderr"), "w+b")
-        self.process = subprocess.Popen(arguments, stdout=subprocess.DEVNULL, stderr=self.errors)
+        # Chromium's own scratch files go inside the profile, which close() removes.
+        self.process = subprocess.Popen(arguments, stdout=subprocess.DEVNULL, stderr=self.errors,
+                                        env=dict(os.environ, TMPDIR=self.profile))
         port_file = os.path.join(self.profile, "DevToolsActivePort")
 
         def port_written():
