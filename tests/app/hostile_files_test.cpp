@@ -395,6 +395,36 @@ int endOf(pid_t process) {
     return status;
 }
 
+// Starts the program with the arguments, `signal` at the system's default however this test runs
+// (in the background it may be ignored), and standard input from `input` when one is given. The
+// process, or -1 when it could not be started.
+pid_t spawnProgram(std::vector<std::string> arguments, int signal, int input = -1) {
+    arguments.insert(arguments.begin(), SHELLDUEL_PROGRAM);
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return spawned == 0 ? child : -1;
+}
+
 class StopSignal : public ::testing::TestWithParam<int> {};
 
 // A long run stopped by the signal ends with 128 + its number and leaves whole log lines.
@@ -409,31 +439,14 @@ TEST_P(StopSignal, EndsTheRunInGoodOrder) {
     const fs::path log = folder / "log.jsonl";
     writeFile(keys, keysOfComputerBattles(100000));
 
-    const std::string program = SHELLDUEL_PROGRAM;
     const fs::path text = folder / "t.txt";
     const fs::path sound = folder / "w.wav";
-    std::vector<std::string> arguments = {
-        program,    "--headless", "--keys",     keys.string(), "--computer",  "both",  "--time",
-        "12:00:07", "--log",      log.string(), "--text-dump", text.string(), "--wav", sound.string()};
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 1);
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    // The program gets the signal as it would from a terminal, even where this test runs with it
-    // ignored (in the background).
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, signal);
-    posix_spawnattr_setsigdefault(&attributes, &stopSignals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    ASSERT_EQ(spawned, 0);
+    // The program gets the signal as it would from a terminal.
+    const pid_t child =
+        spawnProgram({"--headless", "--keys", keys.string(), "--computer", "both", "--time", "12:00:07",
+                      "--log", log.string(), "--text-dump", text.string(), "--wav", sound.string()},
+                     signal);
+    ASSERT_GT(child, 0);
     // Stops it well inside its battles, once its log has grown past a few lines.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     const auto logSize = [&log]() {
@@ -464,30 +477,9 @@ TEST_P(StopSignal, EndsARunWaitingForKeys) {
     const int signal = GetParam();
     int keys[2];
     ASSERT_EQ(::pipe(keys), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, keys[0], STDIN_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, signal);
-    posix_spawnattr_setsigdefault(&attributes, &stopSignals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    std::string program = SHELLDUEL_PROGRAM;
-    std::vector<std::string> arguments = {program, "--headless", "--keys", "-"};
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 1);
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const pid_t child = spawnProgram({"--headless", "--keys", "-"}, signal, keys[0]);
     ::close(keys[0]);
-    ASSERT_EQ(spawned, 0);
+    ASSERT_GT(child, 0);
     // Once the program catches the signal, it is waiting for keys or about to.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!catches(child, signal) && std::chrono::steady_clock::now() < deadline) {
@@ -523,24 +515,7 @@ protected:
 
     // Starts the program with the arguments, with SIGTERM as the system has it by default.
     static pid_t start(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), SHELLDUEL_PROGRAM);
-        std::vector<char*> argv;
-        argv.reserve(arguments.size() + 1);
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGTERM);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-        pid_t child = 0;
-        const int spawned = posix_spawn(&child, argv[0], nullptr, &attributes, argv.data(), environ);
-        posix_spawnattr_destroy(&attributes);
-        return spawned == 0 ? child : -1;
+        return spawnProgram(std::move(arguments), SIGTERM);
     }
 
     fs::path folder;

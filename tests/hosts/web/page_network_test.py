@@ -96,21 +96,28 @@ def shown_on_screen(browser, reason):
     return " ".join(reason.split()).upper() in words
 
 
+def play_page_lines(browser, which="the page's", before_first=None):
+    """Types the page's player's lines, each once the page waits for it, then waits for its game to
+    end; `before_first` runs at the first prompt, before anything is typed."""
+    for number, line in enumerate(PAGE_LINES):
+        browser.wait_idle(timeout=30)
+        check(not browser.state()["ended"], "%s game ended before its line %d: %s" % (
+            which, number + 1, browser.evaluate("document.getElementById('message').textContent")))
+        if number == 0 and before_first is not None:
+            before_first()
+        browser.type_text(line)
+        browser.key("Enter")
+    wait_for(which.replace("the ", "", 1) + " game to end", lambda: browser.state()["ended"], timeout=30)
+
+
 def whole_battle(browser, server, binary, folder):
     """A whole battle, host and page, to the same log; the page's player thinks for a while."""
     host = Host(binary, folder, HOST_LINES, "--time", "12:00:05", "--peer-timeout", str(SILENCE_MS))
     try:
         join(browser, server, host)
-        for number, line in enumerate(PAGE_LINES):
-            browser.wait_idle(timeout=30)
-            check(not browser.state()["ended"], "the page's game ended before its line %d: %s" % (
-                number + 1, browser.evaluate("document.getElementById('message').textContent")))
-            if number == 0:
-                # Longer than either side allows for silence: only heartbeats keep the game going.
-                time.sleep(1.5 * SILENCE_MS / 1000)
-            browser.type_text(line)
-            browser.key("Enter")
-        wait_for("the page's game to end", lambda: browser.state()["ended"], timeout=30)
+        # Longer than either side allows for silence before the first line: only heartbeats keep
+        # the game going.
+        play_page_lines(browser, before_first=lambda: time.sleep(1.5 * SILENCE_MS / 1000))
         status, errors = host.finish()
     finally:
         host.stop()
@@ -136,13 +143,7 @@ def hidden_battle(browser, server, binary, folder):
         # The browser's frames held back, as for a hidden tab.
         browser.evaluate("window.requestAnimationFrame = () => 0; 0")
         browser.set_hidden(True)
-        for number, line in enumerate(PAGE_LINES):
-            browser.wait_idle(timeout=30)
-            check(not browser.state()["ended"], "the hidden page's game ended before its line %d: %s" % (
-                number + 1, browser.evaluate("document.getElementById('message').textContent")))
-            browser.type_text(line)
-            browser.key("Enter")
-        wait_for("the hidden page's game to end", lambda: browser.state()["ended"], timeout=30)
+        play_page_lines(browser, "the hidden page's")
         status, errors = host.finish()
     finally:
         host.stop()
@@ -311,13 +312,7 @@ def through_a_relay(browser, server, binary, page_folder, folder):
                                    "--peer-timeout", str(SILENCE_MS)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         code = first_match(opener, r"room ([2-9A-Z]{6}) is open", "the desktop game")
         browser.open(served + "index.html?room=%s&log=%s&peer-timeout=%d" % (code.lower(), LOG, SILENCE_MS))
-        for number, line in enumerate(PAGE_LINES):
-            browser.wait_idle(timeout=30)
-            check(not browser.state()["ended"], "the page's game ended before its line %d: %s" % (
-                number + 1, browser.evaluate("document.getElementById('message').textContent")))
-            browser.type_text(line)
-            browser.key("Enter")
-        wait_for("the page's game to end", lambda: browser.state()["ended"], timeout=30)
+        play_page_lines(browser)
         try:
             _, errors = opener.communicate(timeout=20)
         except subprocess.TimeoutExpired:
