@@ -8,7 +8,7 @@
 #include "battlefield/terrain.h"
 #include "gunnery/shell_step.h"
 #include "machine/machine.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct Battle {
         machine.screen.boxTo(14, 14, kShellColour);
         machine.screen.paint(1, 1, kShellColour, kShellColour);
         state.craterStamp = machine.screen.captureImage(1, 1, 13, 13);
-        state.shooter = records::SideId::left;
+        state.shooter = state::SideId::left;
         state.wind = 5.0F;
         terrain = battlefield::generateTerrain(state, machine.random);
         battlefield::drawBattlefield(machine.screen, state, terrain.leftPlateauEnd,
@@ -34,7 +34,7 @@ struct Battle {
     }
 
     machine::Machine machine;
-    records::BattleState state;
+    state::BattleState state;
     battlefield::Terrain terrain;
 };
 
@@ -42,9 +42,9 @@ struct Battle {
 // of 45 degrees at speed 100 from the left gun; when it ends, the next one starts.
 void flightStep(benchmark::State& bench) {
     const auto battle = std::make_unique<Battle>();
-    records::BattleState& state = battle->state;
+    state::BattleState& state = battle->state;
     machine::Screen& screen = battle->machine.screen;
-    const float gunX = records::side(state, records::SideId::left).gunX;
+    const float gunX = state::side(state, state::SideId::left).gunX;
     gunnery::launchShell(state.shot, state.heights, gunX, 45.0F, 10.0F);
     for (auto _ : bench) {
         const gunnery::ShellStep step = gunnery::stepShell(state.shot, state.heights, state.wind);

@@ -20,7 +20,7 @@
 #include "battlefield/battlefield_drawing.h"
 #include "machine/rounding.h"
 #include "machine/screen.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace {
 
@@ -118,9 +118,9 @@ void drawRing(machine::Screen& screen, Point centre, float inner, float outer, i
 // The icon of `size` pixels, drawn in the bottom left corner of the screen.
 machine::Screen paintIcon(int size) {
     const float unit = static_cast<float>(size) / 16.0F;
-    records::BattleState state;
-    records::resetBattle(state);
-    for (int x = 1; x <= records::kColumns; ++x) {
+    state::BattleState state;
+    state::resetBattle(state);
+    for (int x = 1; x <= state::kColumns; ++x) {
         const float fall = kFall * std::max(0.0F, static_cast<float>(x) / unit - kPlateauEnd);
         state.heights[static_cast<std::size_t>(x)] =
             std::max(kLowestGround, unit * std::max(kLowGround, kPlateauHeight - fall));
@@ -128,10 +128,10 @@ machine::Screen paintIcon(int size) {
     machine::Screen screen;
     screen.setGraphicsMode();
     screen.setColours(1, 1);  // the blue background of a colour monitor
-    battlefield::drawBattlefield(screen, state, machine::nearest(kPlateauEnd * unit), records::kColumns - 1);
+    battlefield::drawBattlefield(screen, state, machine::nearest(kPlateauEnd * unit), state::kColumns - 1);
 
     // The ground's top row, and the hub where the wheel touches it.
-    const float ground = static_cast<float>(machine::nearest(records::screenY(unit * kPlateauHeight)));
+    const float ground = static_cast<float>(machine::nearest(state::screenY(unit * kPlateauHeight)));
     // The hub on the centre of a pixel, so the wheel comes out round at every size.
     const Point hub{std::floor(kHubX * unit) + 0.5F, std::floor(ground - kWheelRadius * unit) + 0.5F};
     const Point up{kCos40, -kSin40};

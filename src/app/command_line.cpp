@@ -14,7 +14,7 @@
 
 #include "app/option_rules.h"
 #include "hosts/files/output_file.h"
-#include "hosts/network/handshake_screen.h"
+#include "hosts/websocket/handshake_screen.h"
 #include "machine/clock.h"
 #include "network/address_text.h"
 #include "network/room_code.h"
@@ -336,7 +336,7 @@ std::optional<std::string> load(const GivenOptions& given, CommandLine& out) {
         }
     }
     for (const std::string& origin : out.allowedOrigins) {
-        if (!hosts::network::wellFormedOrigin(origin)) {
+        if (!hosts::websocket::wellFormedOrigin(origin)) {
             return "--allow-origin takes a site as http://NAME[:PORT] or https://NAME[:PORT]: " + origin;
         }
     }

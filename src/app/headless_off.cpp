@@ -1,7 +1,7 @@
 // Stands in for headless runs in the browser build, which has no files to type from or write to.
 #include <iostream>
 
-#include "app/runs.h"
+#include "app/backends.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 // The program's entry: reads the options and runs the game in a window or headless.
+#include "app/backends.h"
 #include "app/command_line.h"
-#include "app/runs.h"
 #include "app/standard_streams.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/network/websocket_link.h"
+#include "hosts/websocket/websocket_link.h"
 #include "network/channel.h"
 #include "network/message.h"
 #include "network/room_code.h"
@@ -20,30 +20,30 @@ namespace {
 // The session's channel over the WebSocket.
 class LinkChannel final : public network::Channel {
 public:
-    explicit LinkChannel(hosts::network::WebSocketLink& link) : link_(link) {}
+    explicit LinkChannel(hosts::websocket::WebSocketLink& link) : link_(link) {}
     void send(const std::string& text) override { link_.send(text); }
     network::Incoming receive(std::chrono::milliseconds wait) override {
-        hosts::network::Received received = link_.receive(wait);
+        hosts::websocket::Received received = link_.receive(wait);
         switch (received.kind) {
-            case hosts::network::Received::Kind::message:
+            case hosts::websocket::Received::Kind::message:
                 return {network::Incoming::Kind::message, std::move(received.text)};
-            case hosts::network::Received::Kind::closed:
+            case hosts::websocket::Received::Kind::closed:
                 return {network::Incoming::Kind::closed, std::move(received.text)};
-            case hosts::network::Received::Kind::nothing:
+            case hosts::websocket::Received::Kind::nothing:
                 break;
         }
         return {};
     }
 
 private:
-    hosts::network::WebSocketLink& link_;
+    hosts::websocket::WebSocketLink& link_;
 };
 
 }  // namespace
 
 struct NetworkGame::Parts {
     machine::Machine& machine;
-    std::unique_ptr<hosts::network::WebSocketLink> link;
+    std::unique_ptr<hosts::websocket::WebSocketLink> link;
     std::unique_ptr<LinkChannel> channel;
     std::unique_ptr<network::Session> session;
     std::string timeOfDay;
@@ -126,26 +126,26 @@ std::string pageAddress(const CommandLine& commandLine, const std::string& code)
 // The relay's first message, which names the room of the seat it gave; empty, with the reason in
 // `failure`, when it gave none.
 // The wait goes on frame by frame, with the screen in view, where the link cannot wait itself.
-machine::Task<std::string> awaitOpening(machine::Machine& machine, hosts::network::WebSocketLink& link,
+machine::Task<std::string> awaitOpening(machine::Machine& machine, hosts::websocket::WebSocketLink& link,
                                         std::chrono::milliseconds wait, const CommandLine& commandLine,
                                         std::string& failure) {
     constexpr std::chrono::milliseconds kPoll{10};
     const auto until = std::chrono::steady_clock::now() + wait;
-    hosts::network::Received first = link.receive(std::min(wait, kPoll));
-    while (first.kind == hosts::network::Received::Kind::nothing && machine.running() &&
+    hosts::websocket::Received first = link.receive(std::min(wait, kPoll));
+    while (first.kind == hosts::websocket::Received::Kind::nothing && machine.running() &&
            std::chrono::steady_clock::now() < until) {
         co_await machine.animationFrame();
         first = link.receive(kPoll);
     }
     switch (first.kind) {
-        case hosts::network::Received::Kind::closed:
+        case hosts::websocket::Received::Kind::closed:
             failure = first.text;
             co_return std::string();
-        case hosts::network::Received::Kind::nothing:
+        case hosts::websocket::Received::Kind::nothing:
             failure = "the relay " + relayName(commandLine) + " gave no seat in " +
                       std::to_string(wait.count() / 1000) + " s";
             co_return std::string();
-        case hosts::network::Received::Kind::message:
+        case hosts::websocket::Received::Kind::message:
             break;
     }
     std::string code = network::codeOfOpening(first.text);
@@ -165,7 +165,7 @@ NetworkGame::~NetworkGame() = default;
 machine::Task<std::unique_ptr<NetworkGame>> NetworkGame::open(machine::Machine& machine,
                                                               const CommandLine& commandLine,
                                                               int keyMilliseconds) {
-    hosts::network::LinkSettings settings;
+    hosts::websocket::LinkSettings settings;
     settings.silence = std::chrono::milliseconds(commandLine.peerTimeoutMilliseconds);
     settings.allowedOrigins = commandLine.allowedOrigins;
     settings.heartbeat = network::formatMessage(network::Heartbeat{});
@@ -177,9 +177,9 @@ machine::Task<std::unique_ptr<NetworkGame>> NetworkGame::open(machine::Machine& 
     if (!commandLine.room.empty()) {
         std::string path = "/room/";
         path += commandLine.room;
-        const hosts::network::Destination relay{commandLine.address, commandLine.port, path,
-                                                commandLine.relaySecure, commandLine.authorities};
-        parts->link = hosts::network::WebSocketLink::join(relay, settings);
+        const hosts::websocket::Destination relay{commandLine.address, commandLine.port, path,
+                                                  commandLine.relaySecure, commandLine.authorities};
+        parts->link = hosts::websocket::WebSocketLink::join(relay, settings);
         showOnScreen(machine, "REACHING THE RELAY " + hostName(commandLine.address));
         const std::string code = co_await awaitOpening(machine, *parts->link, settings.silence, commandLine,
                                                        parts->openingFailure);
@@ -199,7 +199,7 @@ machine::Task<std::unique_ptr<NetworkGame>> NetworkGame::open(machine::Machine& 
     } else if (hosting) {
         std::string error;
         parts->link =
-            hosts::network::WebSocketLink::listen(commandLine.address, commandLine.port, settings, error);
+            hosts::websocket::WebSocketLink::listen(commandLine.address, commandLine.port, settings, error);
         if (!parts->link) {
             report(error);
             co_return nullptr;
@@ -214,7 +214,7 @@ machine::Task<std::unique_ptr<NetworkGame>> NetworkGame::open(machine::Machine& 
         std::fflush(stdout);
         showOnScreen(machine, "WAITING FOR AN OPPONENT, PORT " + port);
     } else {
-        parts->link = hosts::network::WebSocketLink::join(
+        parts->link = hosts::websocket::WebSocketLink::join(
             {commandLine.address, commandLine.port, "/", false, {}}, settings);
         showOnScreen(machine,
                      "JOINING " + hostName(commandLine.address) + ":" + std::to_string(commandLine.port));
@@ -256,7 +256,7 @@ int NetworkGame::localSide() const {
     return parts_->session->localSide();
 }
 
-bool NetworkGame::startedUp(const records::GameOptions& options) {
+bool NetworkGame::startedUp(const state::GameOptions& options) {
     network::Session& session = *parts_->session;
     if (session.failed() || !parts_->machine.running()) {
         return false;

@@ -9,7 +9,7 @@
 #include "game/cycle_watcher.h"
 #include "machine/machine.h"
 #include "machine/task.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace app {
 
@@ -34,7 +34,7 @@ public:
     int localSide() const;
     // After start-up: the host sends the run's time, options and answers; the joiner checks that its
     // answers gave the host's options. False when the game cannot go on.
-    bool startedUp(const records::GameOptions& options);
+    bool startedUp(const state::GameOptions& options);
     game::CycleWatcher& watcher();
     // Says goodbye and closes the connection. When the game ended early because of the opponent or
     // the connection, the reason goes to standard error and the screen, and the status is 3.

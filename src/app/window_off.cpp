@@ -1,7 +1,7 @@
 // Stands in for the window backend in a build without SDL2.
 #include <iostream>
 
-#include "app/runs.h"
+#include "app/backends.h"
 
 namespace app {
 

@@ -8,7 +8,7 @@
 
 namespace battlefield {
 
-void drawBattlefield(machine::Screen& screen, const records::BattleState& state, int leftPlateauEnd,
+void drawBattlefield(machine::Screen& screen, const state::BattleState& state, int leftPlateauEnd,
                      int rightPlateauStart) {
     screen.clearScreen();
 
@@ -24,10 +24,10 @@ void drawBattlefield(machine::Screen& screen, const records::BattleState& state,
     screen.paint(100, machine::kScreenHeight - 1, kGroundColour, kGroundColour);
 }
 
-void drawGuns(machine::Screen& screen, const records::BattleState& state) {
-    for (const records::Side& company : state.sides) {
+void drawGuns(machine::Screen& screen, const state::BattleState& state) {
+    for (const state::Side& company : state.sides) {
         const float x = company.gunX;
-        const float y = records::screenY(state.heights[static_cast<std::size_t>(machine::nearest(x))]);
+        const float y = state::screenY(state.heights[static_cast<std::size_t>(machine::nearest(x))]);
         screen.movePen(machine::nearest(x - 2.0F), machine::nearest(y - 2.0F));
         screen.filledBoxTo(machine::nearest(x + 2.0F), machine::nearest(y + 2.0F));
     }

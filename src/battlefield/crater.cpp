@@ -27,12 +27,12 @@ int column(float value) {
     return machine::nearest(value);
 }
 
-void lineToSurface(machine::Screen& screen, const records::BattleState& state, float at, int colour) {
+void lineToSurface(machine::Screen& screen, const state::BattleState& state, float at, int colour) {
     screen.lineTo(column(at), surfaceRow(state, column(at)), colour);
 }
 
 // From the pen on, the surface polyline through the columns of from, from + 1, ... up to last.
-void surfaceOnwards(machine::Screen& screen, const records::BattleState& state, float from, float last,
+void surfaceOnwards(machine::Screen& screen, const state::BattleState& state, float from, float last,
                     int colour) {
     lineToSurface(screen, state, from, colour);
     for (float i = from; i <= last; i += 1.0F) {
@@ -64,7 +64,7 @@ private:
 };
 
 // The redraw of the outline as surfaceOnwards draws it from the pen at (x, y), taken into `tops`.
-void outlineOnwards(OutlineTops& tops, const records::BattleState& state, int x, int y, float from,
+void outlineOnwards(OutlineTops& tops, const state::BattleState& state, int x, int y, float from,
                     float last) {
     const auto to = [&](float at) {
         const int c = column(at);
@@ -98,7 +98,7 @@ struct Reach {
 // column the ground above the redrawn outline's own topmost pixel there becomes background, up to
 // where its old outline reached: what the hole did not blank of the old ground. The outline's
 // pixels between stay as they are, as do pixels of other colours and the pen.
-void settleToHeights(machine::Screen& screen, const records::BattleState& state, const Reach& reach,
+void settleToHeights(machine::Screen& screen, const state::BattleState& state, const Reach& reach,
                      const OutlineTops& outline) {
     const int penX = screen.penX();
     const int penY = screen.penY();
@@ -108,7 +108,7 @@ void settleToHeights(machine::Screen& screen, const records::BattleState& state,
     for (int c = left; c <= right; ++c) {
         const int surface = surfaceRow(state, c);
         int steps = std::min({surface, surfaceRow(state, std::max(c - 1, 1)),
-                              surfaceRow(state, std::min(c + 1, records::kColumns))});
+                              surfaceRow(state, std::min(c + 1, state::kColumns))});
         int top = reach.top;
         if (c >= reach.firstLowered && c <= reach.lastLowered && outline.at(c)) {
             steps = *outline.at(c);
@@ -128,7 +128,7 @@ void settleToHeights(machine::Screen& screen, const records::BattleState& state,
 
 }  // namespace
 
-void digCrater(machine::Machine& machine, records::BattleState& state) {
+void digCrater(machine::Machine& machine, state::BattleState& state) {
     const float x = state.shot.shellX;
     const float y = state.shot.shellY;
     if (x < 6.0F || x > 314.0F) {
@@ -157,7 +157,7 @@ void digCrater(machine::Machine& machine, records::BattleState& state) {
     reach.lastLowered = column(x + 3.0F);
     reach.loweredTop = reach.top;
     for (int c = reach.firstLowered - 1; c <= reach.lastLowered + 1; ++c) {
-        reach.loweredTop = std::min(reach.loweredTop, surfaceRow(state, std::clamp(c, 1, records::kColumns)));
+        reach.loweredTop = std::min(reach.loweredTop, surfaceRow(state, std::clamp(c, 1, state::kColumns)));
     }
     for (int k = -3; k <= 3; ++k) {
         heightAt(state, column(x + static_cast<float>(k))) -= kDepths[static_cast<std::size_t>(k + 3)];
@@ -168,8 +168,8 @@ void digCrater(machine::Machine& machine, records::BattleState& state) {
     if (lo < 1.0F) {
         lo = 1.0F;
     }
-    if (hi > static_cast<float>(records::kColumns)) {
-        hi = static_cast<float>(records::kColumns);
+    if (hi > static_cast<float>(state::kColumns)) {
+        hi = static_cast<float>(state::kColumns);
     }
     for (int k = -3; k <= 3; ++k) {
         reach.bottom = std::max(reach.bottom, surfaceRow(state, column(x + static_cast<float>(k))));

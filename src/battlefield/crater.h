@@ -2,11 +2,11 @@
 #pragma once
 
 #include "machine/machine.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace battlefield {
 
 // At the shot's landing point: the crater tone, a hole in the picture, lower ground, a redraw.
-void digCrater(machine::Machine& machine, records::BattleState& state);
+void digCrater(machine::Machine& machine, state::BattleState& state);
 
 }  // namespace battlefield

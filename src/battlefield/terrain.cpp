@@ -11,7 +11,7 @@ namespace battlefield {
 
 namespace {
 
-using records::BattleState;
+using state::BattleState;
 
 // The whole-number part of v, kept within lowest..highest.
 //
@@ -36,7 +36,7 @@ void halfWave(BattleState& state, int first, int last, float startPhase, float s
     float phase = startPhase;
     for (int x = first; x <= last; ++x) {
         phase = phase + step;
-        heightAt(state, x) = machine::exactCos(phase * records::degreesToRadians) * amplitude + base;
+        heightAt(state, x) = machine::exactCos(phase * state::degreesToRadians) * amplitude + base;
     }
 }
 
@@ -61,8 +61,8 @@ Terrain generateTerrain(BattleState& state, machine::RandomSource& random) {
     const auto rightStartF = static_cast<float>(rightStart);
     const int leftGun = wholeWithin((leftEndF - 20.0F) * draw() + 20.0F, 20, leftEnd - 1);
     const int rightGun = wholeWithin((300.0F - rightStartF) * draw() + rightStartF, rightStart, 299);
-    records::side(state, records::SideId::left).gunX = static_cast<float>(leftGun);
-    records::side(state, records::SideId::right).gunX = static_cast<float>(rightGun);
+    state::side(state, state::SideId::left).gunX = static_cast<float>(leftGun);
+    state::side(state, state::SideId::right).gunX = static_cast<float>(rightGun);
 
     float leftHeight = draw() * 98.0F + 2.0F;
     float rightHeight = draw() * 98.0F + 2.0F;
@@ -80,7 +80,7 @@ Terrain generateTerrain(BattleState& state, machine::RandomSource& random) {
     for (int x = 1; x <= leftEnd; ++x) {
         heightAt(state, x) = leftHeight;
     }
-    for (int x = rightStart; x <= records::kColumns; ++x) {
+    for (int x = rightStart; x <= state::kColumns; ++x) {
         heightAt(state, x) = rightHeight;
     }
 
@@ -91,18 +91,18 @@ Terrain generateTerrain(BattleState& state, machine::RandomSource& random) {
     heightAt(state, peakX) = peakHeight;
 
     const float leftAmplitude = (heightAt(state, peakX) - heightAt(state, 1)) * 0.5F;
-    const float rightAmplitude = (heightAt(state, peakX) - heightAt(state, records::kColumns)) * 0.5F;
+    const float rightAmplitude = (heightAt(state, peakX) - heightAt(state, state::kColumns)) * 0.5F;
 
     if (leftAmplitude * rightAmplitude >= 0.0F) {
         halfWave(state, leftEnd + 1, peakX - 1, -180.0F, 180.0F / static_cast<float>(peakX - leftEnd + 1),
                  leftAmplitude, leftAmplitude + heightAt(state, 1));
         halfWave(state, peakX + 1, rightStart - 1, 0.0F, 180.0F / static_cast<float>(rightStart - peakX + 1),
-                 rightAmplitude, rightAmplitude + heightAt(state, records::kColumns));
+                 rightAmplitude, rightAmplitude + heightAt(state, state::kColumns));
     } else {
-        const float slopeAmplitude = (heightAt(state, 1) - heightAt(state, records::kColumns)) * 0.5F;
+        const float slopeAmplitude = (heightAt(state, 1) - heightAt(state, state::kColumns)) * 0.5F;
         halfWave(state, leftEnd + 1, rightStart - 1, 0.0F,
                  180.0F / static_cast<float>(rightStart - leftEnd + 1), slopeAmplitude,
-                 slopeAmplitude + heightAt(state, records::kColumns));
+                 slopeAmplitude + heightAt(state, state::kColumns));
     }
     return terrain;
 }

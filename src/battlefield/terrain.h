@@ -4,7 +4,7 @@
 #include <array>
 
 #include "machine/random.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace battlefield {
 
@@ -15,6 +15,6 @@ struct Terrain {
 };
 
 // Writes heights[1..320] and both gunX from exactly eight draws of the generator.
-Terrain generateTerrain(records::BattleState& state, machine::RandomSource& random);
+Terrain generateTerrain(state::BattleState& state, machine::RandomSource& random);
 
 }  // namespace battlefield

@@ -11,7 +11,7 @@
 #include "gunnery/flight.h"
 #include "gunnery/wind.h"
 #include "machine/line_input.h"
-#include "records/fired_shot.h"
+#include "state/fired_shot.h"
 
 namespace game {
 
@@ -46,7 +46,7 @@ public:
 
     // Runs until the players decline another battle or the machine stops (a closed window, the
     // keys run out), whichever comes first.
-    machine::Task<> run() {
+    machine::Task<> battles() {
         Stage stage = Stage::battleStart;
         while (stage != Stage::programEnd && machine_.running()) {
             stage = co_await step(stage);
@@ -63,7 +63,7 @@ private:
                 gunnery::drawWind(options_, state_, random_);
                 co_return Stage::turnStart;
             case Stage::turnStart:
-                state_.shooter = records::otherSide(state_.shooter);
+                state_.shooter = state::otherSide(state_.shooter);
                 applyDesertion(state_);
                 battlefield::drawGuns(machine_.screen, state_);
                 gunnery::showPanel(machine_.screen, state_);
@@ -77,7 +77,7 @@ private:
                     opponent::typeEntry(machine_, opponents_, state_);
                 }
                 entry_ = co_await gunnery::enterShot(machine_, state_);
-                fired_ = records::firedShot(state_);
+                fired_ = state::firedShot(state_);
                 co_return Stage::flight;
             case Stage::flight:
                 co_return co_await flight();
@@ -104,7 +104,7 @@ private:
     }
 
     Stage battleStart() {
-        records::resetBattle(state_);
+        state::resetBattle(state_);
         const battlefield::Terrain terrain = battlefield::generateTerrain(state_, random_);
         battlefield::drawBattlefield(machine_.screen, state_, terrain.leftPlateauEnd,
                                      terrain.rightPlateauStart);
@@ -176,8 +176,8 @@ private:
 
     machine::Machine& machine_;
     machine::RandomSource& random_;
-    const records::GameOptions& options_;
-    records::BattleState& state_;
+    const state::GameOptions& options_;
+    state::BattleState& state_;
     effects::MusicState& music_;
     effects::DrawingState& drawing_;
     const GameLog& log_;
@@ -185,7 +185,7 @@ private:
     CycleWatcher* watcher_;
 
     gunnery::ShotEntry entry_{};
-    records::FiredShot fired_{};
+    state::FiredShot fired_{};
     gunnery::ShotOutcome outcome_ = gunnery::ShotOutcome::leftScreen;
     bool enemyDestroyed_ = false;
 };
@@ -194,7 +194,7 @@ private:
 
 machine::Task<> runBattles(machine::Machine& machine, machine::RandomSource& random, Run& run) {
     Cycle cycle(machine, random, run);
-    co_await cycle.run();
+    co_await cycle.battles();
 }
 
 }  // namespace game

@@ -26,23 +26,23 @@ void blankPanelRows(machine::Screen& screen) {
     screen.printText(kBlank38, true);
 }
 
-void printTally(machine::Screen& screen, const records::BattleState& state) {
+void printTally(machine::Screen& screen, const state::BattleState& state) {
     screen.locate(1, 1);
     screen.printText(" CASUALTIES   left=", false);
-    screen.printNumber(records::side(state, records::SideId::left).casualties, false);
+    screen.printNumber(state::side(state, state::SideId::left).casualties, false);
     screen.printText(" right=", false);
-    screen.printNumber(records::side(state, records::SideId::right).casualties, true);
+    screen.printNumber(state::side(state, state::SideId::right).casualties, true);
 }
 
 }  // namespace
 
-void applyDesertion(records::BattleState& state) {
-    records::side(state, state.shooter).men -= 1.0F;
-    records::side(state, records::otherSide(state.shooter)).men -= 1.0F;
+void applyDesertion(state::BattleState& state) {
+    state::side(state, state.shooter).men -= 1.0F;
+    state::side(state, state::otherSide(state.shooter)).men -= 1.0F;
 }
 
-bool assessNearMiss(machine::Speaker& speaker, records::BattleState& state, const records::Shot& shot) {
-    records::Side& target = records::side(state, records::otherSide(state.shooter));
+bool assessNearMiss(machine::Speaker& speaker, state::BattleState& state, const state::Shot& shot) {
+    state::Side& target = state::side(state, state::otherSide(state.shooter));
     const float distance = std::fabs(shot.shellX - target.gunX);
     // A distance that is no number (a wild shell) counts as far away, so the men stay numbers.
     if (!(distance <= kNearMissRange)) {
@@ -60,21 +60,21 @@ bool assessNearMiss(machine::Speaker& speaker, records::BattleState& state, cons
     return false;
 }
 
-void endBattle(machine::Machine& machine, records::BattleState& state, const records::Shot& shot,
+void endBattle(machine::Machine& machine, state::BattleState& state, const state::Shot& shot,
                bool enemyDestroyed, effects::MusicState& music, effects::DrawingState& drawing) {
     if (enemyDestroyed) {
-        state.shooter = records::otherSide(state.shooter);
+        state.shooter = state::otherSide(state.shooter);
         effects::playMacro(machine.speaker, music, effects::victoryTune);
     }
     effects::drawBurst(machine.screen, drawing, shot.shellX, shot.shellY);
     blankPanelRows(machine.screen);
 
-    records::Side& destroyed = records::side(state, state.shooter);
+    state::Side& destroyed = state::side(state, state.shooter);
     destroyed.casualties += destroyed.men;
     printTally(machine.screen, state);
 
     if (!state.nearMissKill) {
-        state.shooter = records::otherSide(state.shooter);
+        state.shooter = state::otherSide(state.shooter);
     }
 }
 

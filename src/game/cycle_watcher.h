@@ -3,7 +3,7 @@
 #pragma once
 
 #include "machine/task.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace game {
 
@@ -11,9 +11,9 @@ class CycleWatcher {
 public:
     virtual ~CycleWatcher() = default;
     // The shooter's entry is about to be asked (and asked again while it is unusable).
-    virtual void entryAsked(const records::BattleState& state) = 0;
+    virtual void entryAsked(const state::BattleState& state) = 0;
     // A turn is over: after its crater and near miss, or after the end of the battle it closed.
-    virtual void turnEnded(const records::BattleState& state) = 0;
+    virtual void turnEnded(const state::BattleState& state) = 0;
     // The replay question is about to be asked.
     virtual void replayAsked() = 0;
     // The answer at this machine wants another battle or not; the battles go on only when the

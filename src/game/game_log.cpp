@@ -81,7 +81,7 @@ private:
 
 }  // namespace
 
-void GameLog::battle(const records::BattleState& state, const battlefield::Terrain& terrain) const {
+void GameLog::battle(const state::BattleState& state, const battlefield::Terrain& terrain) const {
     if (file_ == nullptr) {
         return;
     }
@@ -102,14 +102,14 @@ void GameLog::battle(const records::BattleState& state, const battlefield::Terra
     out.end();
 }
 
-void GameLog::turn(const records::BattleState& state, const records::FiredShot& fired,
+void GameLog::turn(const state::BattleState& state, const state::FiredShot& fired,
                    const gunnery::ShotEntry& entry, gunnery::ShotOutcome outcome) const {
     if (file_ == nullptr) {
         return;
     }
     const LineWriter out(file_);
     out.raw("{\"event\":\"turn\",\"shooter\":");
-    out.number(records::sideNumber(fired.shooter));
+    out.number(state::sideNumber(fired.shooter));
     out.raw(",\"men\":");
     out.numbers(fired.men);
     out.raw(",\"wind\":");
@@ -135,7 +135,7 @@ void GameLog::turn(const records::BattleState& state, const records::FiredShot& 
     out.end();
 }
 
-void GameLog::end(const records::BattleState& state) const {
+void GameLog::end(const state::BattleState& state) const {
     if (file_ == nullptr) {
         return;
     }
@@ -144,7 +144,7 @@ void GameLog::end(const records::BattleState& state) const {
     out.raw("{\"event\":\"end\",\"casualties\":");
     out.numbers(casualties);
     out.raw(",\"shooter\":");
-    out.number(records::sideNumber(state.shooter));
+    out.number(state::sideNumber(state.shooter));
     out.end();
 }
 

@@ -7,8 +7,8 @@
 #include "battlefield/terrain.h"
 #include "gunnery/fire_control.h"
 #include "gunnery/flight.h"
-#include "records/battle_state.h"
-#include "records/fired_shot.h"
+#include "state/battle_state.h"
+#include "state/fired_shot.h"
 
 namespace game {
 
@@ -21,12 +21,12 @@ public:
     explicit GameLog(std::FILE* file = nullptr) : file_(file) {}
 
     // At the start of a battle, once its ground and base wind are set.
-    void battle(const records::BattleState& state, const battlefield::Terrain& terrain) const;
+    void battle(const state::BattleState& state, const battlefield::Terrain& terrain) const;
     // After a turn's flight, and after its crater if it dug one.
-    void turn(const records::BattleState& state, const records::FiredShot& fired,
-              const gunnery::ShotEntry& entry, gunnery::ShotOutcome outcome) const;
+    void turn(const state::BattleState& state, const state::FiredShot& fired, const gunnery::ShotEntry& entry,
+              gunnery::ShotOutcome outcome) const;
     // At the end of a battle, once the tally stands.
-    void end(const records::BattleState& state) const;
+    void end(const state::BattleState& state) const;
 
 private:
     std::FILE* file_;

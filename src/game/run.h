@@ -6,14 +6,14 @@
 #include "game/cycle_watcher.h"
 #include "game/game_log.h"
 #include "opponent/opponents.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace game {
 
 // One of each for the whole run: nothing is made again per battle, turn or shot.
 struct Run {
-    records::GameOptions options;
-    records::BattleState state;
+    state::GameOptions options;
+    state::BattleState state;
     effects::MusicState music;
     effects::DrawingState drawing;
     opponent::Opponents opponents;    // none of the sides is a computer unless made so

@@ -74,7 +74,7 @@ char firstCharacter(const machine::Answer& answer) {
 
 // Asks for the level of difficulty until it lies in 1..20. A number that is no number at all
 // (NaN) is asked again too, as it lies in no range.
-machine::Task<> askDifficulty(machine::Machine& machine, records::GameOptions& options) {
+machine::Task<> askDifficulty(machine::Machine& machine, state::GameOptions& options) {
     options.windVaries = true;
     while (machine.running()) {
         machine.screen.printText("LEVEL OF DIFFICULTY", true);
@@ -90,7 +90,7 @@ machine::Task<> askDifficulty(machine::Machine& machine, records::GameOptions& o
     }
 }
 
-void captureCraterStamp(machine::Screen& screen, records::BattleState& state) {
+void captureCraterStamp(machine::Screen& screen, state::BattleState& state) {
     screen.clearScreen();
     screen.movePen(0, 0);
     screen.boxTo(14, 14, kStampColour);
@@ -126,7 +126,7 @@ int generatorSeed(int runSeed) {
     return runSeed;
 }
 
-machine::Task<> startUp(machine::Machine& machine, records::GameOptions& options, records::BattleState& state,
+machine::Task<> startUp(machine::Machine& machine, state::GameOptions& options, state::BattleState& state,
                         effects::MusicState& music) {
     machine::Screen& screen = machine.screen;
     if (monochromeAdapterActive(machine.bios.readEquipmentWord())) {
@@ -178,7 +178,7 @@ machine::Task<> startUp(machine::Machine& machine, records::GameOptions& options
 
     const float r = machine.random.randomUnit();
     const int whole = machine::nearest(machine::wholePart(100.0F * r));
-    state.shooter = whole % 2 == 0 ? records::SideId::right : records::SideId::left;
+    state.shooter = whole % 2 == 0 ? state::SideId::right : state::SideId::left;
 
     captureCraterStamp(screen, state);
 

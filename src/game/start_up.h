@@ -7,12 +7,12 @@
 #include "effects/music.h"
 #include "machine/machine.h"
 #include "machine/task.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace game {
 
 // Ends the program itself (machine.running() false) on a monochrome adapter.
-machine::Task<> startUp(machine::Machine& machine, records::GameOptions& options, records::BattleState& state,
+machine::Task<> startUp(machine::Machine& machine, state::GameOptions& options, state::BattleState& state,
                         effects::MusicState& music);
 
 // True when the equipment word says the monochrome adapter is active (bits 4 and 5 both set).

@@ -18,24 +18,24 @@ constexpr float kMisfireMen = 5.0F;
 
 }  // namespace
 
-Launch launchOf(float angle, float speed, records::SideId side) {
+Launch launchOf(float angle, float speed, state::SideId side) {
     speed = speed / 10.0F;
     angle = 90.0F - angle;
-    if (side == records::SideId::right) {
+    if (side == state::SideId::right) {
         angle = -angle;
     }
     return {angle, speed};
 }
 
-void showPanel(machine::Screen& screen, const records::BattleState& state) {
+void showPanel(machine::Screen& screen, const state::BattleState& state) {
     screen.locate(1, 2);
     screen.printText(kHeadings, true);
     screen.locate(1, 25);
     screen.printText(kHeadings, true);
     screen.locate(2, 14);
-    screen.printUsing("###", records::side(state, records::SideId::left).men, true);
+    screen.printUsing("###", state::side(state, state::SideId::left).men, true);
     screen.locate(2, 37);
-    screen.printUsing("###", records::side(state, records::SideId::right).men, true);
+    screen.printUsing("###", state::side(state, state::SideId::right).men, true);
     screen.locate(1, 19);
     screen.printText("Wind", true);
     screen.locate(2, 18);
@@ -47,16 +47,16 @@ void showPanel(machine::Screen& screen, const records::BattleState& state) {
     screen.locate(3, 20);
     const char arrow = static_cast<char>(state.windArrow);
     screen.printText(std::string_view(&arrow, 1), true);
-    const records::Side& shooter = records::side(state, state.shooter);
+    const state::Side& shooter = state::side(state, state.shooter);
     screen.locate(shooter.panelRow, shooter.panelColumn);
     screen.printUsing("###", shooter.lastAngle, false);
     screen.printText(",", false);
     screen.printUsing("###", shooter.lastSpeed, true);
 }
 
-machine::Task<ShotEntry> enterShot(machine::Machine& machine, records::BattleState& state) {
+machine::Task<ShotEntry> enterShot(machine::Machine& machine, state::BattleState& state) {
     machine::Screen& screen = machine.screen;
-    records::Side& shooter = records::side(state, state.shooter);
+    state::Side& shooter = state::side(state, state.shooter);
     const int row = shooter.panelRow + 1;
     const int column = shooter.panelColumn - 1;
     ShotEntry entry;

@@ -4,7 +4,7 @@
 #include "machine/line_input.h"
 #include "machine/machine.h"
 #include "machine/task.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace gunnery {
 
@@ -23,13 +23,13 @@ struct Launch {
 
 // The panel's own order of work on an angle and speed read from their fields: the speed divided
 // by 10, the angle turned to straight up, its sign by the side.
-Launch launchOf(float angle, float speed, records::SideId side);
+Launch launchOf(float angle, float speed, state::SideId side);
 
 // The status rows (headings, men, wind) and the shooter's previous entry.
-void showPanel(machine::Screen& screen, const records::BattleState& state);
+void showPanel(machine::Screen& screen, const state::BattleState& state);
 
 // Reads the shooter's angle and speed until both are usable, stores them, applies the misfire
 // rule and converts them for the flight. If the program ends while it waits, returns zeros.
-machine::Task<ShotEntry> enterShot(machine::Machine& machine, records::BattleState& state);
+machine::Task<ShotEntry> enterShot(machine::Machine& machine, state::BattleState& state);
 
 }  // namespace gunnery

@@ -17,12 +17,12 @@ bool onScreen(PixelPoint point) {
 
 }  // namespace
 
-machine::Task<ShotOutcome> flyShell(machine::Machine& machine, records::BattleState& state, float launchAngle,
+machine::Task<ShotOutcome> flyShell(machine::Machine& machine, state::BattleState& state, float launchAngle,
                                     float launchSpeed) {
     machine::Screen& screen = machine.screen;
-    records::Shot& shot = state.shot;
-    const float ownGunX = records::side(state, state.shooter).gunX;
-    const float enemyGunX = records::side(state, records::otherSide(state.shooter)).gunX;
+    state::Shot& shot = state.shot;
+    const float ownGunX = state::side(state, state.shooter).gunX;
+    const float enemyGunX = state::side(state, state::otherSide(state.shooter)).gunX;
     launchShell(shot, state.heights, ownGunX, launchAngle, launchSpeed);
     while (true) {
         const ShellStep step = stepShell(shot, state.heights, state.wind);

@@ -3,7 +3,7 @@
 
 #include "machine/machine.h"
 #include "machine/task.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace gunnery {
 
@@ -11,7 +11,7 @@ enum class ShotOutcome { leftScreen, groundHit, enemyGunHit, ownGunHit };
 
 // Launches the shooter's shell and flies it, erasing and plotting its dot at every step, until
 // it leaves the screen or lands; `state.shot` is left where the flight ended.
-machine::Task<ShotOutcome> flyShell(machine::Machine& machine, records::BattleState& state, float launchAngle,
+machine::Task<ShotOutcome> flyShell(machine::Machine& machine, state::BattleState& state, float launchAngle,
                                     float launchSpeed);
 
 const char* outcomeName(ShotOutcome outcome);  // "leftScreen", "groundHit", ...

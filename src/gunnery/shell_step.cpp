@@ -12,22 +12,22 @@ namespace {
 
 constexpr float kTimeStep = 0.3F;
 
-PixelPoint dotOf(const records::Shot& shot) {
-    return {machine::nearest(shot.shellX), machine::nearest(records::screenY(shot.shellY))};
+PixelPoint dotOf(const state::Shot& shot) {
+    return {machine::nearest(shot.shellX), machine::nearest(state::screenY(shot.shellY))};
 }
 
 }  // namespace
 
-void launchShell(records::Shot& shot, const Heights& heights, float gunX, float launchAngle,
+void launchShell(state::Shot& shot, const Heights& heights, float gunX, float launchAngle,
                  float launchSpeed) {
     shot.x0 = gunX;
     shot.y0 = heights[static_cast<std::size_t>(machine::nearest(gunX))];
     shot.t = 0.0F;
-    shot.vx = machine::exactSin(launchAngle * records::degreesToRadians) * launchSpeed;
-    shot.vy = machine::exactCos(launchAngle * records::degreesToRadians) * launchSpeed;
+    shot.vx = machine::exactSin(launchAngle * state::degreesToRadians) * launchSpeed;
+    shot.vy = machine::exactCos(launchAngle * state::degreesToRadians) * launchSpeed;
 }
 
-ShellStep stepShell(records::Shot& shot, const Heights& heights, float wind) {
+ShellStep stepShell(state::Shot& shot, const Heights& heights, float wind) {
     ShellStep step;
     const float timeBefore = shot.t;
     shot.t = shot.t + kTimeStep;
@@ -64,7 +64,7 @@ ShellStep stepShell(records::Shot& shot, const Heights& heights, float wind) {
     return step;
 }
 
-std::optional<ShotOutcome> landingOutcome(const records::Shot& shot, float ownGunX, float enemyGunX) {
+std::optional<ShotOutcome> landingOutcome(const state::Shot& shot, float ownGunX, float enemyGunX) {
     if (std::abs(shot.shellX - ownGunX) < 1.0F && shot.t > 0.5F) {
         return ShotOutcome::ownGunHit;
     }
@@ -78,10 +78,10 @@ std::optional<ShotOutcome> landingOutcome(const records::Shot& shot, float ownGu
     return ShotOutcome::groundHit;
 }
 
-ShotOutcome simulateFlight(const records::BattleState& state, float launchAngle, float launchSpeed,
-                           records::Shot& shot) {
-    const float ownGunX = records::side(state, state.shooter).gunX;
-    const float enemyGunX = records::side(state, records::otherSide(state.shooter)).gunX;
+ShotOutcome simulateFlight(const state::BattleState& state, float launchAngle, float launchSpeed,
+                           state::Shot& shot) {
+    const float ownGunX = state::side(state, state.shooter).gunX;
+    const float enemyGunX = state::side(state, state::otherSide(state.shooter)).gunX;
     launchShell(shot, state.heights, ownGunX, launchAngle, launchSpeed);
     while (true) {
         const ShellStep step = stepShell(shot, state.heights, state.wind);

@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "gunnery/flight.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace gunnery {
 
-using Heights = std::array<float, records::kColumns + 1>;
+using Heights = std::array<float, state::kColumns + 1>;
 
 enum class StepResult {
     flying,      // the shell flies on
@@ -33,19 +33,18 @@ struct ShellStep {
 
 // Fills the shot for a launch from the gun at column gunX. The shell's position is left as the
 // last flight left it: the first step does not erase it.
-void launchShell(records::Shot& shot, const Heights& heights, float gunX, float launchAngle,
-                 float launchSpeed);
+void launchShell(state::Shot& shot, const Heights& heights, float gunX, float launchAngle, float launchSpeed);
 
 // Advances the shot by one step of 0.3 time units in the given wind. Indexes heights only at
 // columns 1..320, whatever the numbers in the shot are.
-ShellStep stepShell(records::Shot& shot, const Heights& heights, float wind);
+ShellStep stepShell(state::Shot& shot, const Heights& heights, float wind);
 
 // How a landing of the shot ends the flight, or none when the shell flies on (its first step).
-std::optional<ShotOutcome> landingOutcome(const records::Shot& shot, float ownGunX, float enemyGunX);
+std::optional<ShotOutcome> landingOutcome(const state::Shot& shot, float ownGunX, float enemyGunX);
 
 // The shooter's flight in the state's ground and wind, worked out without drawing: the same
 // outcome and, in `shot`, the same numbers as the drawn flight, to the last bit.
-ShotOutcome simulateFlight(const records::BattleState& state, float launchAngle, float launchSpeed,
-                           records::Shot& shot);
+ShotOutcome simulateFlight(const state::BattleState& state, float launchAngle, float launchSpeed,
+                           state::Shot& shot);
 
 }  // namespace gunnery

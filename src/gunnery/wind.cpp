@@ -11,20 +11,19 @@ namespace {
 constexpr std::uint8_t kLeftArrow = 27;
 constexpr std::uint8_t kRightArrow = 26;
 
-void setWind(records::BattleState& state, float wind) {
+void setWind(state::BattleState& state, float wind) {
     state.wind = wind;
     state.windArrow = wind < 1.0F ? kLeftArrow : kRightArrow;
 }
 
 }  // namespace
 
-void drawBaseWind(records::BattleState& state, machine::RandomSource& random) {
+void drawBaseWind(state::BattleState& state, machine::RandomSource& random) {
     const float u = random.randomUnit();
     state.baseWind = u * 100.0F - 50.0F;
 }
 
-void drawWind(const records::GameOptions& options, records::BattleState& state,
-              machine::RandomSource& random) {
+void drawWind(const state::GameOptions& options, state::BattleState& state, machine::RandomSource& random) {
     const float spread = options.windSpread;
     for (;;) {
         const float u = random.randomUnit();

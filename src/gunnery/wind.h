@@ -2,14 +2,13 @@
 #pragma once
 
 #include "machine/random.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace gunnery {
 
-void drawBaseWind(records::BattleState& state, machine::RandomSource& random);
+void drawBaseWind(state::BattleState& state, machine::RandomSource& random);
 
 // A whole, non-zero wind around the base wind, and its arrow.
-void drawWind(const records::GameOptions& options, records::BattleState& state,
-              machine::RandomSource& random);
+void drawWind(const state::GameOptions& options, state::BattleState& state, machine::RandomSource& random);
 
 }  // namespace gunnery

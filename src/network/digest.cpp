@@ -29,24 +29,24 @@ private:
 
 }  // namespace
 
-std::uint64_t battleDigest(const records::BattleState& state) {
+std::uint64_t battleDigest(const state::BattleState& state) {
     Fnv1a hash;
     for (const float height : state.heights) {
         hash.add(height);
     }
-    for (const records::Side& side : state.sides) {
+    for (const state::Side& side : state.sides) {
         hash.add(side.gunX);
         hash.add(side.men);
         hash.add(side.casualties);
         hash.add(side.lastAngle);
         hash.add(side.lastSpeed);
     }
-    hash.add(records::sideNumber(state.shooter));
+    hash.add(state::sideNumber(state.shooter));
     hash.add(state.baseWind);
     hash.add(state.wind);
     hash.add(static_cast<int>(state.windArrow));
     hash.add(state.nearMissKill ? 1 : 0);
-    const records::Shot& shot = state.shot;
+    const state::Shot& shot = state.shot;
     for (const float value : {shot.x0, shot.y0, shot.vx, shot.vy, shot.t, shot.shellX, shot.shellY}) {
         hash.add(value);
     }

@@ -128,7 +128,7 @@ machine::Task<std::optional<HostHello>> Session::greetHost() {
     co_return checks_.hostHello();
 }
 
-void Session::sendHostHello(std::string_view timeOfDay, const records::GameOptions& options) {
+void Session::sendHostHello(std::string_view timeOfDay, const state::GameOptions& options) {
     startingUp_ = false;
     if (failed()) {
         return;
@@ -147,7 +147,7 @@ void Session::sendHostHello(std::string_view timeOfDay, const records::GameOptio
     answers_.clear();
 }
 
-bool Session::checkStartUp(const records::GameOptions& options) {
+bool Session::checkStartUp(const state::GameOptions& options) {
     startingUp_ = false;
     const std::optional<HostHello>& hostHello = checks_.hostHello();
     if (failed() || !hostHello) {
@@ -261,11 +261,11 @@ void Session::lineEntered(std::string_view line) {
     send(TypedLine{++sentLines_, elapsedMilliseconds(), std::string(line)});
 }
 
-void Session::entryAsked(const records::BattleState& state) {
-    typist_ = records::sideNumber(state.shooter) == settings_.localSide ? Typist::local : Typist::remote;
+void Session::entryAsked(const state::BattleState& state) {
+    typist_ = state::sideNumber(state.shooter) == settings_.localSide ? Typist::local : Typist::remote;
 }
 
-void Session::turnEnded(const records::BattleState& state) {
+void Session::turnEnded(const state::BattleState& state) {
     if (failed()) {
         return;
     }

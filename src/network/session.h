@@ -16,7 +16,7 @@
 #include "network/channel.h"
 #include "network/message.h"
 #include "network/peer_checks.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace network {
 
@@ -40,9 +40,9 @@ public:
     // The joiner: greets the host and waits for its greeting. None when the game cannot go on.
     machine::Task<std::optional<HostHello>> greetHost();
     // The host, after its start-up: the greeting with the run's time, the options and answers.
-    void sendHostHello(std::string_view timeOfDay, const records::GameOptions& options);
+    void sendHostHello(std::string_view timeOfDay, const state::GameOptions& options);
     // The joiner, after its start-up from the host's answers: whether it came to the same options.
-    bool checkStartUp(const records::GameOptions& options);
+    bool checkStartUp(const state::GameOptions& options);
 
     // From now on every line typed at this machine is also told to `record`.
     void setRecord(machine::LineObserver* record) { settings_.record = record; }
@@ -63,8 +63,8 @@ public:
     void keyAwaited() override;
     void lineEntered(std::string_view line) override;
 
-    void entryAsked(const records::BattleState& state) override;
-    void turnEnded(const records::BattleState& state) override;
+    void entryAsked(const state::BattleState& state) override;
+    void turnEnded(const state::BattleState& state) override;
     void replayAsked() override;
     machine::Task<bool> anotherBattle(bool wanted) override;
 

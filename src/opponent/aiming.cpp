@@ -38,13 +38,13 @@ float oddness(const Entry& entry) {
            0.002F * static_cast<float>(entry.speedTenths);
 }
 
-Trial tryEntry(const records::BattleState& state, const Entry& entry, float aimX) {
-    records::Shot shot = state.shot;
+Trial tryEntry(const state::BattleState& state, const Entry& entry, float aimX) {
+    state::Shot shot = state.shot;
     Trial trial;
     trial.result.entry = entry;
     trial.result.outcome = simulateEntry(state, entry, shot);
     trial.result.landingX = shot.shellX;
-    const float ownGunX = records::side(state, state.shooter).gunX;
+    const float ownGunX = state::side(state, state.shooter).gunX;
     const bool usable = trial.result.outcome == gunnery::ShotOutcome::groundHit ||
                         trial.result.outcome == gunnery::ShotOutcome::enemyGunHit;
     if (usable && std::abs(shot.shellX - ownGunX) >= kOwnGunClearance) {
@@ -61,7 +61,7 @@ bool inRange(const Entry& entry) {
 
 // Walks from the start to ever nearer entries: a step up or down in the angle or the speed is
 // taken while it lands nearer, and the steps are halved when neither does, down to tenths.
-Trial refine(const records::BattleState& state, float aimX, Trial best) {
+Trial refine(const state::BattleState& state, float aimX, Trial best) {
     int angleStep = kCoarseAngleStep / 2;
     int speedStep = kCoarseSpeedStep / 2;
     while (best.miss > kCloseEnough) {
@@ -94,13 +94,12 @@ Trial refine(const records::BattleState& state, float aimX, Trial best) {
 
 }  // namespace
 
-gunnery::ShotOutcome simulateEntry(const records::BattleState& state, const Entry& entry,
-                                   records::Shot& shot) {
+gunnery::ShotOutcome simulateEntry(const state::BattleState& state, const Entry& entry, state::Shot& shot) {
     const Launch launch = launchOf(entry, state.shooter);
     return gunnery::simulateFlight(state, launch.launchAngle, launch.launchSpeed, shot);
 }
 
-AimResult nearestEntry(const records::BattleState& state, float aimX) {
+AimResult nearestEntry(const state::BattleState& state, float aimX) {
     // The likeliest few of the coarse sweep, likeliest first.
     std::array<Trial, kRefined> leaders{};
     Trial crossing;

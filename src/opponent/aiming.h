@@ -4,14 +4,13 @@
 
 #include "gunnery/flight.h"
 #include "opponent/typed_entry.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace opponent {
 
 // The shooter's flight for the typed entry, with the same numbers in `shot` as the drawn flight
 // would leave in the state's shot. `shot` holds, on entry, what the last flight left there.
-gunnery::ShotOutcome simulateEntry(const records::BattleState& state, const Entry& entry,
-                                   records::Shot& shot);
+gunnery::ShotOutcome simulateEntry(const state::BattleState& state, const Entry& entry, state::Shot& shot);
 
 struct AimResult {
     Entry entry{};
@@ -21,6 +20,6 @@ struct AimResult {
 
 // The entry of the shooter (state.shooter) that lands nearest `aimX`, never on or beside its
 // own gun. Entries range over elevations of 10 to 170 degrees and typed speeds of 2 to 400.
-AimResult nearestEntry(const records::BattleState& state, float aimX);
+AimResult nearestEntry(const state::BattleState& state, float aimX);
 
 }  // namespace opponent

@@ -62,10 +62,10 @@ int secondsOfDay(std::string_view timeOfDay) {
 
 }  // namespace
 
-Gunner makeGunner(int skill, records::SideId side, std::string_view timeOfDay) {
+Gunner makeGunner(int skill, state::SideId side, std::string_view timeOfDay) {
     Gunner gunner;
     gunner.skill = std::clamp(skill, kLowestSkill, kHighestSkill);
-    gunner.random.seedRandom(secondsOfDay(timeOfDay) * 2 + records::sideNumber(side));
+    gunner.random.seedRandom(secondsOfDay(timeOfDay) * 2 + state::sideNumber(side));
     return gunner;
 }
 
@@ -78,13 +78,13 @@ const RememberedShot& lastShot(const Gunner& gunner) {
     return gunner.shots[static_cast<std::size_t>(index)];
 }
 
-Entry chooseEntry(Gunner& gunner, const records::BattleState& state) {
-    const records::Side& own = records::side(state, state.shooter);
+Entry chooseEntry(Gunner& gunner, const state::BattleState& state) {
+    const state::Side& own = state::side(state, state.shooter);
     if (own.lastAngle == 0.0F && own.lastSpeed == 0.0F) {
         forgetShots(gunner);
     }
     const SkillTraits& traits = traitsOf(gunner.skill);
-    const float targetX = records::side(state, records::otherSide(state.shooter)).gunX;
+    const float targetX = state::side(state, state::otherSide(state.shooter)).gunX;
     float miss = 0.0F;
     if (gunner.shotsFired == 0) {
         miss = eitherWay(gunner.random) * between(gunner.random, traits.firstMissLeast, traits.firstMissMost);
@@ -95,7 +95,7 @@ Entry chooseEntry(Gunner& gunner, const records::BattleState& state) {
         const float windChange = std::abs(state.wind - last.wind);
         miss += eitherWay(gunner.random) * windChange * traits.windMisjudgement * gunner.random.randomUnit();
     }
-    float aimX = std::clamp(targetX + miss, 1.5F, static_cast<float>(records::kColumns) - 0.5F);
+    float aimX = std::clamp(targetX + miss, 1.5F, static_cast<float>(state::kColumns) - 0.5F);
     const float towardEnemy = targetX > own.gunX ? 1.0F : -1.0F;
     if ((aimX - own.gunX) * towardEnemy < kOwnGunMargin) {
         aimX = own.gunX + towardEnemy * kOwnGunMargin;

@@ -8,7 +8,7 @@
 #include "gunnery/flight.h"
 #include "machine/random.h"
 #include "opponent/typed_entry.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace opponent {
 
@@ -37,7 +37,7 @@ struct Gunner {
 
 // A gunner of the given skill (1..5) for a side, its numbers seeded from the time of day of the
 // run ("HH:MM:SS") and the side, so the two sides of one run do not err alike.
-Gunner makeGunner(int skill, records::SideId side, std::string_view timeOfDay);
+Gunner makeGunner(int skill, state::SideId side, std::string_view timeOfDay);
 
 // Forgets the shots of the battle before.
 void forgetShots(Gunner& gunner);
@@ -45,7 +45,7 @@ void forgetShots(Gunner& gunner);
 // The entry the gunner types for the shooter's turn (state.shooter is its side). It forgets the
 // shots of an earlier battle by itself: a side that has not fired in this battle shows a last
 // entry of 0,0. The entry is remembered, with where it will land.
-Entry chooseEntry(Gunner& gunner, const records::BattleState& state);
+Entry chooseEntry(Gunner& gunner, const state::BattleState& state);
 
 // The gunner's most recent shot; only meaningful once it has fired.
 const RememberedShot& lastShot(const Gunner& gunner);

@@ -5,8 +5,8 @@ namespace opponent {
 
 namespace {
 
-std::size_t indexOf(records::SideId side) {
-    return static_cast<std::size_t>(records::sideNumber(side) - 1);
+std::size_t indexOf(state::SideId side) {
+    return static_cast<std::size_t>(state::sideNumber(side) - 1);
 }
 
 }  // namespace
@@ -15,17 +15,17 @@ Opponents makeOpponents(bool left, bool right, int leftSkill, int rightSkill, st
                         TypingPace pace) {
     Opponents opponents;
     opponents.computer = {left, right};
-    opponents.gunners = {makeGunner(leftSkill, records::SideId::left, timeOfDay),
-                         makeGunner(rightSkill, records::SideId::right, timeOfDay)};
+    opponents.gunners = {makeGunner(leftSkill, state::SideId::left, timeOfDay),
+                         makeGunner(rightSkill, state::SideId::right, timeOfDay)};
     opponents.pace = pace;
     return opponents;
 }
 
-bool playsSide(const Opponents& opponents, records::SideId side) {
+bool playsSide(const Opponents& opponents, state::SideId side) {
     return opponents.computer[indexOf(side)];
 }
 
-void typeEntry(machine::Machine& machine, Opponents& opponents, const records::BattleState& state) {
+void typeEntry(machine::Machine& machine, Opponents& opponents, const state::BattleState& state) {
     const Entry entry = chooseEntry(opponents.gunners[indexOf(state.shooter)], state);
     const EntryText text = entryText(entry);
     int pause = opponents.pace.thinkingMilliseconds;

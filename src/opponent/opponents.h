@@ -6,7 +6,7 @@
 
 #include "machine/machine.h"
 #include "opponent/gunner.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace opponent {
 
@@ -26,10 +26,10 @@ struct Opponents {
 Opponents makeOpponents(bool left, bool right, int leftSkill, int rightSkill, std::string_view timeOfDay,
                         TypingPace pace);
 
-bool playsSide(const Opponents& opponents, records::SideId side);
+bool playsSide(const Opponents& opponents, state::SideId side);
 
 // The computer's turn at the shooter's panel: chooses its entry and types it ahead, the line and
 // then Enter, for the panel's own line input to read.
-void typeEntry(machine::Machine& machine, Opponents& opponents, const records::BattleState& state);
+void typeEntry(machine::Machine& machine, Opponents& opponents, const state::BattleState& state);
 
 }  // namespace opponent

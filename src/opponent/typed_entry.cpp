@@ -42,7 +42,7 @@ EntryText entryText(const Entry& entry) {
     return text;
 }
 
-Launch launchOf(const Entry& entry, records::SideId side) {
+Launch launchOf(const Entry& entry, state::SideId side) {
     const EntryText text = entryText(entry);
     return gunnery::launchOf(machine::leadingNumber(wholeField(text.view(), true)),
                              machine::leadingNumber(wholeField(text.view(), false)), side);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "gunnery/fire_control.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace opponent {
 
@@ -30,6 +30,6 @@ EntryText entryText(const Entry& entry);
 // The launch values the panel hands to the flight for this entry typed by the given side:
 // read back from the typed text exactly as the panel reads it.
 using Launch = gunnery::Launch;
-Launch launchOf(const Entry& entry, records::SideId side);
+Launch launchOf(const Entry& entry, state::SideId side);
 
 }  // namespace opponent

@@ -21,9 +21,9 @@
 #include <optional>
 #include <utility>
 
-#include "hosts/network/listening.h"
-#include "hosts/network/peer_stream.h"
-#include "hosts/network/websocket_link.h"
+#include "hosts/websocket/listening.h"
+#include "hosts/websocket/peer_stream.h"
+#include "hosts/websocket/websocket_link.h"
 #include "network/message.h"
 #include "network/room_code.h"
 #include "relay/rooms.h"
@@ -40,8 +40,8 @@ using Clock = std::chrono::steady_clock;
 using ErrorCode = beast::error_code;
 // Every connection's reads are paced as a direct host paces its peer's, from its first byte: no
 // flood of pings, empty fragments or requests holds more of a core than a game's own lines.
-using PlainStream = hosts::network::PeerStream;
-using SecureStream = beast::ssl_stream<hosts::network::PeerStream>;
+using PlainStream = hosts::websocket::PeerStream;
+using SecureStream = beast::ssl_stream<hosts::websocket::PeerStream>;
 
 namespace {
 
@@ -129,7 +129,7 @@ public:
     Connection(std::shared_ptr<Core> core, Stream stream, std::string address)
         : core_(std::move(core)), address_(std::move(address)), stream_(std::move(stream)) {
         ++core_->connections;
-        hosts::network::paceReads(beast::get_lowest_layer(*stream_));
+        hosts::websocket::paceReads(beast::get_lowest_layer(*stream_));
     }
     ~Connection() override {
         --core_->connections;
@@ -324,8 +324,8 @@ private:
         socket_.emplace(std::move(*stream_));
         stream_.reset();
         socket_->set_option(websocket::stream_base::timeout{kHandshakeTime, kSilenceTime, false});
-        hosts::network::refuseBadCloseCodes(*socket_);
-        socket_->read_message_max(hosts::network::LinkSettings{}.longestMessage);
+        hosts::websocket::refuseBadCloseCodes(*socket_);
+        socket_->read_message_max(hosts::websocket::LinkSettings{}.longestMessage);
         socket_->set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
             response.set(http::field::server, "shellduel-relay");
         }));
@@ -360,7 +360,7 @@ private:
                 self->closed_ = true;
                 std::string why = self->who();
                 if (error == websocket::error::bad_close_code ||
-                    !hosts::network::closeCodeAllowed(self->socket_->reason().code)) {
+                    !hosts::websocket::closeCodeAllowed(self->socket_->reason().code)) {
                     why += " closed its connection with a code no WebSocket sends";
                 } else if (error == websocket::error::closed) {
                     why += " closed its connection";
@@ -543,7 +543,7 @@ std::unique_ptr<RelayServer> RelayServer::open(const RelayOptions& options, Page
         }
     }
     if (std::optional<std::string> refusal =
-            hosts::network::listenAt(impl->io, impl->acceptor, options.address, options.port)) {
+            hosts::websocket::listenAt(impl->io, impl->acceptor, options.address, options.port)) {
         error = std::move(*refusal);
         return nullptr;
     }

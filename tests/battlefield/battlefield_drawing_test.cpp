@@ -12,7 +12,7 @@
 
 namespace {
 
-using records::BattleState;
+using state::BattleState;
 
 const float kLargestDraw = 1.0F - std::ldexp(1.0F, -24);
 
@@ -80,8 +80,8 @@ void expectGunSquare(const machine::Screen& screen, int left, int top) {
 TEST(DrawGuns, FiveByFiveSquaresCentredOnTheSurface) {
     BattleState state;
     state.heights.fill(100.0F);
-    records::side(state, records::SideId::left).gunX = 20.0F;
-    records::side(state, records::SideId::right).gunX = 198.0F;
+    state::side(state, state::SideId::left).gunX = 20.0F;
+    state::side(state, state::SideId::right).gunX = 198.0F;
     state.heights[198] = 60.5F;  // the gun's own column decides: its surface row 139.5 rounds to 140
     machine::Screen screen;
     screen.setGraphicsMode();
@@ -93,8 +93,8 @@ TEST(DrawGuns, FiveByFiveSquaresCentredOnTheSurface) {
 TEST(DrawGuns, LoweredGunIsDrawnLowerAndTheOldSquareStays) {
     BattleState state;
     state.heights.fill(100.0F);
-    records::side(state, records::SideId::left).gunX = 20.0F;
-    records::side(state, records::SideId::right).gunX = 250.0F;
+    state::side(state, state::SideId::left).gunX = 20.0F;
+    state::side(state, state::SideId::right).gunX = 250.0F;
     machine::Screen screen;
     screen.setGraphicsMode();
     battlefield::drawGuns(screen, state);

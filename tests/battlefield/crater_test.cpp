@@ -16,7 +16,7 @@
 
 namespace {
 
-using records::BattleState;
+using state::BattleState;
 
 constexpr std::array<float, 7> kDepths = {1.0F, 2.0F, 3.5F, 4.0F, 3.5F, 2.0F, 1.0F};
 
@@ -86,13 +86,13 @@ TEST_P(CraterLanding, HeightsScreenAndTone) {
         }
     }
     const auto screenBefore = std::make_unique<machine::Screen>(field->machine.screen);
-    const std::array<float, records::kColumns + 1> heightsBefore = field->state.heights;
+    const std::array<float, state::kColumns + 1> heightsBefore = field->state.heights;
 
     field->land(c.x, c.y);
 
     EXPECT_EQ(field->tones(), c.outcome == Outcome::nothing ? 0 : 1);
     const machine::Screen& screen = field->machine.screen;
-    for (int column = 0; column <= records::kColumns; ++column) {
+    for (int column = 0; column <= state::kColumns; ++column) {
         const int k = column - c.firstLowered;
         const bool lowered = c.outcome == Outcome::crater && k >= 0 && k < 7;
         const float expected =
@@ -219,7 +219,7 @@ TEST(Crater, ALandingFarBelowTheSurfaceLeavesNoCaveAndNoGroundAboveIt) {
 
 TEST(Crater, ADeepLandingOnASlopeShowsTheNewHeights) {
     auto field = std::make_unique<FlatField>(100.0F);
-    for (int column = 1; column <= records::kColumns; ++column) {
+    for (int column = 1; column <= state::kColumns; ++column) {
         field->state.heights[static_cast<std::size_t>(column)] = 40.0F + 0.3F * static_cast<float>(column);
     }
     battlefield::drawBattlefield(field->machine.screen, field->state, 53, 257);
@@ -232,7 +232,7 @@ TEST(Crater, SteepFlankIsFilledBackBelowTheNewSurface) {
     // Ground falling 4 rows a column: the row just below the surface is part of the outline's steps
     // in every column, so only the deeper seeds reach the hole.
     auto field = std::make_unique<FlatField>(100.0F);
-    for (int column = 1; column <= records::kColumns; ++column) {
+    for (int column = 1; column <= state::kColumns; ++column) {
         field->state.heights[static_cast<std::size_t>(column)] =
             static_cast<float>(std::clamp(100 + 4 * (100 - column), 20, 180));
     }
@@ -277,7 +277,7 @@ class DeepLandings : public testing::TestWithParam<DeepLanding> {};
 TEST_P(DeepLandings, LeaveNoOldGroundAboveTheNewOutline) {
     const DeepLanding& landing = GetParam();
     auto field = std::make_unique<FlatField>(100.0F);
-    for (int column = 1; column <= records::kColumns; ++column) {
+    for (int column = 1; column <= state::kColumns; ++column) {
         field->state.heights[static_cast<std::size_t>(column)] =
             std::clamp(100.0F + landing.slope * static_cast<float>(column - 150), 20.0F, 180.0F);
     }

@@ -8,12 +8,12 @@
 
 #include "machine/rounding.h"
 #include "machine/screen.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace battlefield_test {
 
 // The surface row of a screen column; column 0 shows the level of the left plateau.
-inline int surfaceRow(const records::BattleState& state, int column) {
+inline int surfaceRow(const state::BattleState& state, int column) {
     const int entry = std::max(column, 1);
     return machine::nearest(200.0F - state.heights[static_cast<std::size_t>(entry)]);
 }
@@ -21,7 +21,7 @@ inline int surfaceRow(const records::BattleState& state, int column) {
 // In every column from first to last: every row above the surface rows of the column and its
 // neighbours is sky (colour 0), and every row from the column's own surface row down to the bottom
 // edge is ground (colour 1). Rows in between belong to the outline's steps and may be either.
-inline void expectGroundShown(const machine::Screen& screen, const records::BattleState& state, int first,
+inline void expectGroundShown(const machine::Screen& screen, const state::BattleState& state, int first,
                               int last) {
     for (int c = first; c <= last; ++c) {
         const int own = surfaceRow(state, c);

@@ -15,7 +15,7 @@ namespace {
 
 using battlefield::generateTerrain;
 using battlefield::Terrain;
-using records::BattleState;
+using state::BattleState;
 using test_support::ScriptedRandom;
 
 // The largest number the game's generator returns.
@@ -60,7 +60,7 @@ int highestBetween(const BattleState& state, const Terrain& terrain) {
 }
 
 bool isHill(const BattleState& state, const Terrain& terrain) {
-    const float higherPlateau = std::max(heightAt(state, 1), heightAt(state, records::kColumns));
+    const float higherPlateau = std::max(heightAt(state, 1), heightAt(state, state::kColumns));
     return heightAt(state, highestBetween(state, terrain)) >= higherPlateau;
 }
 
@@ -73,8 +73,8 @@ void expectSoundGround(const BattleState& state, const Terrain& terrain) {
     EXPECT_GE(right, 198);
     EXPECT_LE(right, 257);
 
-    const float leftGun = records::side(state, records::SideId::left).gunX;
-    const float rightGun = records::side(state, records::SideId::right).gunX;
+    const float leftGun = state::side(state, state::SideId::left).gunX;
+    const float rightGun = state::side(state, state::SideId::right).gunX;
     EXPECT_EQ(leftGun, std::floor(leftGun));
     EXPECT_EQ(rightGun, std::floor(rightGun));
     EXPECT_GE(leftGun, 20.0F);
@@ -82,7 +82,7 @@ void expectSoundGround(const BattleState& state, const Terrain& terrain) {
     EXPECT_GE(rightGun, static_cast<float>(right));
     EXPECT_LE(rightGun, 299.0F);
 
-    for (int x = 1; x <= records::kColumns; ++x) {
+    for (int x = 1; x <= state::kColumns; ++x) {
         const float h = heightAt(state, x);
         if (!(h >= 15.0F && h < 140.0F)) {
             ADD_FAILURE() << "height " << h << " at column " << x;
@@ -92,10 +92,10 @@ void expectSoundGround(const BattleState& state, const Terrain& terrain) {
     for (int x = 1; x <= left; ++x) {
         ASSERT_EQ(heightAt(state, x), heightAt(state, 1)) << "left plateau, column " << x;
     }
-    for (int x = right; x <= records::kColumns; ++x) {
-        ASSERT_EQ(heightAt(state, x), heightAt(state, records::kColumns)) << "right plateau, column " << x;
+    for (int x = right; x <= state::kColumns; ++x) {
+        ASSERT_EQ(heightAt(state, x), heightAt(state, state::kColumns)) << "right plateau, column " << x;
     }
-    EXPECT_EQ(std::min(heightAt(state, 1), heightAt(state, records::kColumns)), 15.0F);
+    EXPECT_EQ(std::min(heightAt(state, 1), heightAt(state, state::kColumns)), 15.0F);
 
     if (isHill(state, terrain)) {
         const int peakX = highestBetween(state, terrain);
@@ -111,8 +111,8 @@ TEST(Terrain, DrawsOfZeroGiveTheLowestNarrowestField) {
 
     EXPECT_EQ(terrain.leftPlateauEnd, 53);
     EXPECT_EQ(terrain.rightPlateauStart, 198);
-    EXPECT_EQ(records::side(state, records::SideId::left).gunX, 20.0F);
-    EXPECT_EQ(records::side(state, records::SideId::right).gunX, 198.0F);
+    EXPECT_EQ(state::side(state, state::SideId::left).gunX, 20.0F);
+    EXPECT_EQ(state::side(state, state::SideId::right).gunX, 198.0F);
     EXPECT_EQ(heightAt(state, 1), 15.0F);
     EXPECT_EQ(heightAt(state, 320), 15.0F);
     EXPECT_EQ(heightAt(state, 63), 50.0F);
@@ -145,8 +145,8 @@ TEST_P(LargestDraws, KeepEveryValueInItsRange) {
 
     EXPECT_EQ(terrain.leftPlateauEnd, 112);
     EXPECT_EQ(terrain.rightPlateauStart, 257);
-    EXPECT_EQ(records::side(state, records::SideId::left).gunX, 111.0F);
-    EXPECT_EQ(records::side(state, records::SideId::right).gunX, 299.0F);
+    EXPECT_EQ(state::side(state, state::SideId::left).gunX, 111.0F);
+    EXPECT_EQ(state::side(state, state::SideId::right).gunX, 299.0F);
     EXPECT_EQ(highestBetween(state, terrain), 246);
     EXPECT_LT(heightAt(state, 246), 140.0F);
     EXPECT_GT(heightAt(state, 246), 139.99F);
@@ -214,12 +214,12 @@ TEST(Terrain, EachDrawDecidesItsOwnValue) {
     EXPECT_EQ(terrain.rightPlateauStart, 228);
 
     generate(state, Draws{.leftGun = 0.5F});
-    EXPECT_EQ(records::side(state, records::SideId::left).gunX, 36.0F);  // floor(33 × 0.5 + 20)
-    EXPECT_EQ(records::side(state, records::SideId::right).gunX, 198.0F);
+    EXPECT_EQ(state::side(state, state::SideId::left).gunX, 36.0F);  // floor(33 × 0.5 + 20)
+    EXPECT_EQ(state::side(state, state::SideId::right).gunX, 198.0F);
 
     generate(state, Draws{.rightGun = 0.5F});
-    EXPECT_EQ(records::side(state, records::SideId::left).gunX, 20.0F);
-    EXPECT_EQ(records::side(state, records::SideId::right).gunX, 249.0F);  // floor(102 × 0.5 + 198)
+    EXPECT_EQ(state::side(state, state::SideId::left).gunX, 20.0F);
+    EXPECT_EQ(state::side(state, state::SideId::right).gunX, 249.0F);  // floor(102 × 0.5 + 198)
 
     terrain = generate(state, Draws{.peakX = 0.5F});
     EXPECT_EQ(highestBetween(state, terrain), 125);  // floor(0.5 × 125) + 63
@@ -312,8 +312,8 @@ TEST(Terrain, ManyBattlesFromTheGameGenerator) {
     for (int battle = 0; battle < kBattles; ++battle) {
         const Terrain terrain = generateTerrain(state, random);
         expectSoundGround(state, terrain);
-        const float gap = records::side(state, records::SideId::right).gunX -
-                          records::side(state, records::SideId::left).gunX;
+        const float gap =
+            state::side(state, state::SideId::right).gunX - state::side(state, state::SideId::left).gunX;
         EXPECT_GE(gap, 87.0F);
         EXPECT_LE(gap, 279.0F);
         if (testing::Test::HasFailure()) {

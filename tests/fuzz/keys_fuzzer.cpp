@@ -35,12 +35,12 @@ namespace {
 class ComputerBudget final : public game::CycleWatcher {
 public:
     ComputerBudget(opponent::Opponents& opponents, int turns) : opponents_(opponents), allowed_(turns) {}
-    void entryAsked(const records::BattleState& state) override {
+    void entryAsked(const state::BattleState& state) override {
         if (opponent::playsSide(opponents_, state.shooter) && ++turns_ > allowed_) {
             opponents_.computer = {false, false};
         }
     }
-    void turnEnded(const records::BattleState& /*state*/) override {}
+    void turnEnded(const state::BattleState& /*state*/) override {}
     void replayAsked() override {}
     machine::Task<bool> anotherBattle(bool wanted) override { co_return wanted; }
 

@@ -55,7 +55,7 @@ struct CycleRun {
 // Runs the cycle from a given first shooter until the program ends; the log as written.
 // Caps Lock and Num Lock on, as start-up leaves them, unless `capsLock` is false.
 CycleRun runCycle(const std::string& script, test_support::ScriptedRandom& random, bool windVaries,
-                  float windSpread, records::SideId shooterBefore, bool capsLock = true) {
+                  float windSpread, state::SideId shooterBefore, bool capsLock = true) {
     CycleRun run{makeRig(script), {}};
     game_test::Rig& rig = *run.rig;
     rig.machine.bios.writeKeyboardFlags(capsLock ? test_support::kCapsAndNumLock
@@ -75,7 +75,7 @@ CycleRun runCycle(const std::string& script, test_support::ScriptedRandom& rando
 TEST(BattleCycleTest, SteadyWindIsDrawnOnceAndAShellThatLeavesTheScreenCostsNothing) {
     // Base wind 0.75 × 100 − 50 = 25; a spread of 0 makes every wind 25.
     test_support::ScriptedRandom random(concat(groundDraws(), {0.75F, 0.3F}));
-    const CycleRun run = runCycle(repeat(kAway, 3), random, false, 0.0F, records::SideId::left);
+    const CycleRun run = runCycle(repeat(kAway, 3), random, false, 0.0F, state::SideId::left);
 
     EXPECT_EQ(random.remaining(), 0U);
     ASSERT_EQ(events(run.lines, "battle").size(), 1U);
@@ -101,7 +101,7 @@ TEST(BattleCycleTest, VaryingWindIsDrawnBeforeEveryTurnAndAZeroIsDrawnAgain) {
     // Base wind 0; spread 10: 0.93 gives 8, 0.12 gives −8, 0.52 gives 0 (drawn again), 0.78 gives 5,
     // and 0.3 (−4) is drawn before the fourth turn, whose entry never comes.
     test_support::ScriptedRandom random(concat(groundDraws(), {0.5F, 0.93F, 0.12F, 0.52F, 0.78F, 0.3F}));
-    const CycleRun run = runCycle(repeat(kAway, 3), random, true, 10.0F, records::SideId::right);
+    const CycleRun run = runCycle(repeat(kAway, 3), random, true, 10.0F, state::SideId::right);
 
     EXPECT_EQ(random.remaining(), 0U);
     const std::vector<std::string> turns = events(run.lines, "turn");
@@ -129,7 +129,7 @@ std::vector<int> toneTicks(machine::Speaker& speaker) {
 TEST(BattleCycleTest, AGroundHitDigsItsCraterAndThenCountsTheNearMiss) {
     // Side 2 fires first; this shot comes down a few pixels beside the left gun at 51.
     test_support::ScriptedRandom random(concat(groundDraws(), {0.75F, 0.3F}));
-    const CycleRun run = runCycle("55,148\n", random, false, 0.0F, records::SideId::left);
+    const CycleRun run = runCycle("55,148\n", random, false, 0.0F, state::SideId::left);
     const std::vector<std::string> turns = events(run.lines, "turn");
     ASSERT_EQ(turns.size(), 1U);
     EXPECT_EQ(field(turns[0], "outcome"), "\"groundHit\"");
@@ -140,21 +140,21 @@ TEST(BattleCycleTest, AGroundHitDigsItsCraterAndThenCountsTheNearMiss) {
     ASSERT_LE(distance, 8.0F);
     const float loss = std::floor(100.0F / (2.0F * distance));
     EXPECT_GT(loss, 0.0F);
-    EXPECT_EQ(records::side(run.rig->state, records::SideId::left).casualties, loss);
+    EXPECT_EQ(state::side(run.rig->state, state::SideId::left).casualties, loss);
     // The second turn's desertion came before its entry, which never came.
-    EXPECT_EQ(records::side(run.rig->state, records::SideId::left).men, 99.0F - loss);
+    EXPECT_EQ(state::side(run.rig->state, state::SideId::left).men, 99.0F - loss);
     EXPECT_EQ(toneTicks(run.rig->machine.speaker), (std::vector<int>{3, 5})) << "crater, then near miss";
 }
 
 TEST(BattleCycleTest, AGroundHitFarFromBothGunsOnlyDigsACrater) {
     test_support::ScriptedRandom random(concat(groundDraws(), {0.75F, 0.3F}));
-    const CycleRun run = runCycle("45,60\n", random, false, 0.0F, records::SideId::right);
+    const CycleRun run = runCycle("45,60\n", random, false, 0.0F, state::SideId::right);
     const std::vector<std::string> turns = events(run.lines, "turn");
     ASSERT_EQ(turns.size(), 1U);
     EXPECT_EQ(field(turns[0], "outcome"), "\"groundHit\"");
     const float shellX = std::strtof(field(turns[0], "shellX").c_str(), nullptr);
     ASSERT_GT(std::fabs(shellX - 264.0F), 8.0F);
-    EXPECT_EQ(records::side(run.rig->state, records::SideId::right).casualties, 0.0F);
+    EXPECT_EQ(state::side(run.rig->state, state::SideId::right).casualties, 0.0F);
     EXPECT_EQ(toneTicks(run.rig->machine.speaker), (std::vector<int>{3}));
 }
 
@@ -163,7 +163,7 @@ TEST(BattleCycleTest, ReplayAnswersStartingWithNEndTheProgram) {
     for (const std::string answer : {"N", "NO", "N 2", "n"}) {
         test_support::ScriptedRandom random(concat(groundDraws(), {0.75F, 0.3F}));
         const CycleRun run = runCycle(std::string(kOwnGun) + answer + "\n" + std::string(kAway), random,
-                                      false, 0.0F, records::SideId::left);
+                                      false, 0.0F, state::SideId::left);
         EXPECT_EQ(events(run.lines, "battle").size(), 1U) << answer;
         ASSERT_EQ(events(run.lines, "end").size(), 1U) << answer;
         EXPECT_EQ(random.remaining(), 0U) << answer;
@@ -181,19 +181,19 @@ TEST(BattleCycleTest, AnyOtherReplayAnswerStartsANewBattleOpenedByTheSideThatDes
     for (const Answer& typed : {Answer{"", true}, Answer{"n", false}, Answer{"no", false}, Answer{"Y", true},
                                 Answer{"AGAIN", true}}) {
         const std::string& answer = typed.text;
-        for (const records::SideId shooterBefore : {records::SideId::left, records::SideId::right}) {
+        for (const state::SideId shooterBefore : {state::SideId::left, state::SideId::right}) {
             test_support::ScriptedRandom random(
                 concat(concat(groundDraws(), {0.75F, 0.3F}), concat(groundDraws(), {0.25F, 0.6F})));
             const CycleRun run = runCycle(std::string(kOwnGun) + answer + "\n" + std::string(kAway), random,
                                           false, 0.0F, shooterBefore, typed.capsLock);
             const std::string label =
-                "'" + answer + "' from " + std::to_string(records::sideNumber(shooterBefore));
+                "'" + answer + "' from " + std::to_string(state::sideNumber(shooterBefore));
             EXPECT_EQ(random.remaining(), 0U) << label;
             ASSERT_EQ(events(run.lines, "battle").size(), 2U) << label;
             const std::vector<std::string> turns = events(run.lines, "turn");
             ASSERT_EQ(turns.size(), 2U) << label;
             EXPECT_EQ(field(turns[0], "outcome"), "\"ownGunHit\"") << label;
-            const std::string fired = std::to_string(records::sideNumber(records::otherSide(shooterBefore)));
+            const std::string fired = std::to_string(state::sideNumber(state::otherSide(shooterBefore)));
             EXPECT_EQ(field(turns[0], "shooter"), fired) << label;
             // The side that came down on its own gun opens the next battle, at full strength,
             // in the next battle's wind (0.25 × 100 − 50 = −25).
@@ -202,7 +202,7 @@ TEST(BattleCycleTest, AnyOtherReplayAnswerStartsANewBattleOpenedByTheSideThatDes
             EXPECT_EQ(field(turns[1], "wind"), "-25") << label;
             const std::vector<std::string> ends = events(run.lines, "end");
             ASSERT_EQ(ends.size(), 1U) << label;
-            const std::string casualties = shooterBefore == records::SideId::left ? "[0,100]" : "[100,0]";
+            const std::string casualties = shooterBefore == state::SideId::left ? "[0,100]" : "[100,0]";
             EXPECT_EQ(field(ends[0], "casualties"), casualties) << label;
         }
     }
@@ -210,7 +210,7 @@ TEST(BattleCycleTest, AnyOtherReplayAnswerStartsANewBattleOpenedByTheSideThatDes
 
 TEST(BattleCycleTest, OwnGunHitEndsTheBattleWithTheBurstAndTheTallyButNoVictoryTune) {
     test_support::ScriptedRandom random(concat(groundDraws(), {0.75F, 0.3F}));
-    const CycleRun run = runCycle(std::string(kOwnGun), random, false, 0.0F, records::SideId::right);
+    const CycleRun run = runCycle(std::string(kOwnGun), random, false, 0.0F, state::SideId::right);
     const machine::Screen& screen = run.rig->machine.screen;
     EXPECT_EQ(rowText(screen, 1).substr(0, 34), " CASUALTIES   left= 100  right= 0 ");
     EXPECT_EQ(game_test::countPixels(screen, 2), 321);

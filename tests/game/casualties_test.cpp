@@ -16,18 +16,18 @@ namespace {
 using game_test::makeRig;
 using game_test::padded;
 using game_test::rowText;
-using records::side;
+using state::side;
 
-using records::SideId;
+using state::SideId;
 
 constexpr float kLeftGun = 60.0F;
 constexpr float kRightGun = 240.0F;
 
-records::BattleState battle(records::SideId shooter) {
-    records::BattleState state;
-    records::resetBattle(state);
-    side(state, records::SideId::left).gunX = kLeftGun;
-    side(state, records::SideId::right).gunX = kRightGun;
+state::BattleState battle(state::SideId shooter) {
+    state::BattleState state;
+    state::resetBattle(state);
+    side(state, state::SideId::left).gunX = kLeftGun;
+    side(state, state::SideId::right).gunX = kRightGun;
     state.shooter = shooter;
     return state;
 }
@@ -37,14 +37,14 @@ int queuedTones(const machine::Speaker& speaker) {
 }
 
 TEST(DesertionTest, EachCompanyLosesOneManAndNoCasualty) {
-    for (const records::SideId shooter : {records::SideId::left, records::SideId::right}) {
-        records::BattleState state = battle(shooter);
-        side(state, records::SideId::right).men = 40.0F;
+    for (const state::SideId shooter : {state::SideId::left, state::SideId::right}) {
+        state::BattleState state = battle(shooter);
+        side(state, state::SideId::right).men = 40.0F;
         game::applyDesertion(state);
-        EXPECT_EQ(side(state, records::SideId::left).men, 100.0F);
-        EXPECT_EQ(side(state, records::SideId::right).men, 39.0F);
-        EXPECT_EQ(side(state, records::SideId::left).casualties, 0.0F);
-        EXPECT_EQ(side(state, records::SideId::right).casualties, 0.0F);
+        EXPECT_EQ(side(state, state::SideId::left).men, 100.0F);
+        EXPECT_EQ(side(state, state::SideId::right).men, 39.0F);
+        EXPECT_EQ(side(state, state::SideId::left).casualties, 0.0F);
+        EXPECT_EQ(side(state, state::SideId::right).casualties, 0.0F);
     }
 }
 
@@ -69,19 +69,19 @@ TEST(NearMissTest, LossesFollowTheMenLeftAndTheDistance) {
         {17.0F, 1.05F, 9.0F, true, false},  // floor(17 / 2.1) = 8
     }};
     for (const Case& c : cases) {
-        for (const records::SideId shooter : {records::SideId::left, records::SideId::right}) {
+        for (const state::SideId shooter : {state::SideId::left, state::SideId::right}) {
             for (const float direction : {-1.0F, 1.0F}) {
                 auto rig = makeRig("");
-                records::BattleState state = battle(shooter);
-                records::Side& target = side(state, records::otherSide(shooter));
+                state::BattleState state = battle(shooter);
+                state::Side& target = side(state, state::otherSide(shooter));
                 target.men = c.men;
                 target.casualties = 3.0F;
-                records::Shot shot;
+                state::Shot shot;
                 shot.shellX = target.gunX + direction * c.distance;
                 shot.shellY = 40.0F;
                 const std::string label = "men " + std::to_string(c.men) + " d " +
                                           std::to_string(c.distance) + " shooter " +
-                                          std::to_string(records::sideNumber(shooter));
+                                          std::to_string(state::sideNumber(shooter));
 
                 const bool destroyed = game::assessNearMiss(rig->machine.speaker, state, shot);
                 EXPECT_EQ(destroyed, c.destroyed) << label;
@@ -102,25 +102,25 @@ TEST(NearMissTest, LossesFollowTheMenLeftAndTheDistance) {
 }
 
 TEST(NearMissTest, ALandingNearTheShootersOwnGunCostsNothing) {
-    for (const records::SideId shooter : {records::SideId::left, records::SideId::right}) {
+    for (const state::SideId shooter : {state::SideId::left, state::SideId::right}) {
         auto rig = makeRig("");
-        records::BattleState state = battle(shooter);
-        records::Shot shot;
+        state::BattleState state = battle(shooter);
+        state::Shot shot;
         shot.shellX = side(state, shooter).gunX + 3.0F;
         EXPECT_FALSE(game::assessNearMiss(rig->machine.speaker, state, shot));
-        EXPECT_EQ(side(state, records::SideId::left).men, 101.0F);
-        EXPECT_EQ(side(state, records::SideId::right).men, 101.0F);
+        EXPECT_EQ(side(state, state::SideId::left).men, 101.0F);
+        EXPECT_EQ(side(state, state::SideId::right).men, 101.0F);
         EXPECT_EQ(queuedTones(rig->machine.speaker), 0);
     }
 }
 
 TEST(NearMissTest, AShellPositionThatIsNoNumberIsNoNearMiss) {
     auto rig = makeRig("");
-    records::BattleState state = battle(records::SideId::left);
-    records::Shot shot;
+    state::BattleState state = battle(state::SideId::left);
+    state::Shot shot;
     shot.shellX = std::nanf("");
     EXPECT_FALSE(game::assessNearMiss(rig->machine.speaker, state, shot));
-    EXPECT_EQ(side(state, records::SideId::right).men, 101.0F);
+    EXPECT_EQ(side(state, state::SideId::right).men, 101.0F);
     EXPECT_FALSE(state.nearMissKill);
 }
 
@@ -140,9 +140,9 @@ TEST(EndBattleTest, BlanksThePanelAndShowsTheTallyOnRowOne) {
     screen.setGraphicsMode();
     screen.setColours(1, 1);
     fillPanelRows(screen);
-    records::BattleState state = battle(records::SideId::left);
-    side(state, records::SideId::left).men = 100.0F;
-    side(state, records::SideId::right).men = 100.0F;
+    state::BattleState state = battle(state::SideId::left);
+    side(state, state::SideId::left).men = 100.0F;
+    side(state, state::SideId::right).men = 100.0F;
     state.shot.shellX = kRightGun;
     state.shot.shellY = 50.0F;
 
@@ -178,27 +178,27 @@ TEST(EndBattleTest, EachEndingChargesTheDestroyedSideAndNamesTheNextOpener) {
     for (const Case& c : cases) {
         auto rig = makeRig("");
         rig->machine.screen.setGraphicsMode();
-        records::BattleState state = battle(c.fired);
-        side(state, records::SideId::left).men = 37.0F;
-        side(state, records::SideId::left).casualties = 11.0F;
-        side(state, records::SideId::right).men = 8.0F;
-        side(state, records::SideId::right).casualties = 52.0F;
+        state::BattleState state = battle(c.fired);
+        side(state, state::SideId::left).men = 37.0F;
+        side(state, state::SideId::left).casualties = 11.0F;
+        side(state, state::SideId::right).men = 8.0F;
+        side(state, state::SideId::right).casualties = 52.0F;
         state.nearMissKill = c.nearMissKill;
         state.shot.shellX = 150.0F;
         state.shot.shellY = 90.0F;
         const std::string label =
-            std::string(c.name) + " by side " + std::to_string(records::sideNumber(c.fired));
+            std::string(c.name) + " by side " + std::to_string(state::sideNumber(c.fired));
 
         game::endBattle(rig->machine, state, state.shot, c.enemyDestroyed, rig->music, rig->drawing);
 
         const float left = c.destroyedSide == kLeft ? 48.0F : 11.0F;
         const float right = c.destroyedSide == kRight ? 60.0F : 52.0F;
-        EXPECT_EQ(side(state, records::SideId::left).casualties, left) << label;
-        EXPECT_EQ(side(state, records::SideId::right).casualties, right) << label;
-        EXPECT_EQ(side(state, records::SideId::left).men, 37.0F) << label << ": the men stay as they were";
-        EXPECT_EQ(side(state, records::SideId::right).men, 8.0F) << label;
+        EXPECT_EQ(side(state, state::SideId::left).casualties, left) << label;
+        EXPECT_EQ(side(state, state::SideId::right).casualties, right) << label;
+        EXPECT_EQ(side(state, state::SideId::left).men, 37.0F) << label << ": the men stay as they were";
+        EXPECT_EQ(side(state, state::SideId::right).men, 8.0F) << label;
         // Every turn begins with the switch to the other side.
-        EXPECT_EQ(records::otherSide(state.shooter), c.firstShooterNextBattle) << label;
+        EXPECT_EQ(state::otherSide(state.shooter), c.firstShooterNextBattle) << label;
         // The victory tune: three notes and two pauses.
         EXPECT_EQ(queuedTones(rig->machine.speaker), c.victoryTune ? 5 : 0) << label;
         const std::string tally = " CASUALTIES   left= " + std::to_string(static_cast<int>(left)) +
@@ -211,7 +211,7 @@ TEST(EndBattleTest, TheBurstStandsWhereTheShellStopped) {
     auto rig = makeRig("");
     machine::Screen& screen = rig->machine.screen;
     screen.setGraphicsMode();
-    records::BattleState state = battle(records::SideId::right);
+    state::BattleState state = battle(state::SideId::right);
     state.nearMissKill = true;
     state.shot.shellX = 100.0F;  // a near-miss kill far from the gun at 60
     state.shot.shellY = 80.0F;

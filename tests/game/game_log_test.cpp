@@ -22,7 +22,7 @@ namespace {
 using game_test::field;
 using game_test::items;
 using game_test::LogFile;
-using records::side;
+using state::side;
 
 void setTyped(machine::InputText& text, std::string_view typed) {
     text.length = typed.size();
@@ -31,22 +31,22 @@ void setTyped(machine::InputText& text, std::string_view typed) {
     }
 }
 
-records::BattleState sampleState() {
-    records::BattleState state;
-    records::resetBattle(state);
-    for (int x = 1; x <= records::kColumns; ++x) {
+state::BattleState sampleState() {
+    state::BattleState state;
+    state::resetBattle(state);
+    for (int x = 1; x <= state::kColumns; ++x) {
         state.heights[static_cast<std::size_t>(x)] = 15.0F + static_cast<float>(x) / 3.0F;
     }
-    side(state, records::SideId::left).gunX = 47.0F;
-    side(state, records::SideId::right).gunX = 231.0F;
+    side(state, state::SideId::left).gunX = 47.0F;
+    side(state, state::SideId::right).gunX = 231.0F;
     state.baseWind = -12.345678F;
-    state.shooter = records::SideId::right;
+    state.shooter = state::SideId::right;
     return state;
 }
 
 TEST(GameLogTest, WithoutAFileNothingIsWritten) {
     const game::GameLog log;
-    const records::BattleState state = sampleState();
+    const state::BattleState state = sampleState();
     log.battle(state, battlefield::Terrain{});
     log.end(state);
 }
@@ -54,7 +54,7 @@ TEST(GameLogTest, WithoutAFileNothingIsWritten) {
 TEST(GameLogTest, BattleLineHoldsTheDrawsTheBoundsTheGunsAndTheColumnsOneTo320) {
     LogFile file;
     const game::GameLog log(file.file());
-    const records::BattleState state = sampleState();
+    const state::BattleState state = sampleState();
     battlefield::Terrain terrain;
     terrain.leftPlateauEnd = 77;
     terrain.rightPlateauStart = 213;
@@ -86,13 +86,13 @@ TEST(GameLogTest, BattleLineHoldsTheDrawsTheBoundsTheGunsAndTheColumnsOneTo320) 
 TEST(GameLogTest, TurnLineKeepsWhatWasFiredAndWhereTheShellEnded) {
     LogFile file;
     const game::GameLog log(file.file());
-    records::BattleState state = sampleState();
-    side(state, records::SideId::left).men = 57.0F;
-    side(state, records::SideId::right).men = 56.0F;
+    state::BattleState state = sampleState();
+    side(state, state::SideId::left).men = 57.0F;
+    side(state, state::SideId::right).men = 56.0F;
     state.wind = -7.0F;
-    const records::FiredShot fired = records::firedShot(state);
+    const state::FiredShot fired = state::firedShot(state);
     // What happens after the shell left the gun does not change what was fired.
-    side(state, records::SideId::left).men = 28.0F;
+    side(state, state::SideId::left).men = 28.0F;
     state.wind = 13.0F;
     state.shot.t = 17.7000046F;
     state.shot.shellX = 185.53125F;
@@ -129,8 +129,8 @@ TEST(GameLogTest, TurnLineKeepsWhatWasFiredAndWhereTheShellEnded) {
 TEST(GameLogTest, NumbersThatAreNotFiniteAreWrittenAsNull) {
     LogFile file;
     const game::GameLog log(file.file());
-    records::BattleState state = sampleState();
-    const records::FiredShot fired = records::firedShot(state);
+    state::BattleState state = sampleState();
+    const state::FiredShot fired = state::firedShot(state);
     state.shot.shellX = std::numeric_limits<float>::quiet_NaN();
     state.shot.shellY = -std::numeric_limits<float>::infinity();
     gunnery::ShotEntry entry;
@@ -161,11 +161,11 @@ TEST(GameLogTest, TypedTextIsEscapedSoEveryLineStaysOneJsonObject) {
     for (const Case& c : cases) {
         LogFile file;
         const game::GameLog log(file.file());
-        const records::BattleState state = sampleState();
+        const state::BattleState state = sampleState();
         gunnery::ShotEntry entry;
         setTyped(entry.typedAngle, c.typed);
         setTyped(entry.typedSpeed, "1");
-        log.turn(state, records::firedShot(state), entry, gunnery::ShotOutcome::ownGunHit);
+        log.turn(state, state::firedShot(state), entry, gunnery::ShotOutcome::ownGunHit);
         const std::vector<std::string> lines = file.lines();
         ASSERT_EQ(lines.size(), 1U) << c.written;
         EXPECT_EQ(field(lines[0], "angle"), c.written);
@@ -177,10 +177,10 @@ TEST(GameLogTest, TypedTextIsEscapedSoEveryLineStaysOneJsonObject) {
 TEST(GameLogTest, EndLineHoldsTheTallyAndTheShooterAsTheBattleLeftIt) {
     LogFile file;
     const game::GameLog log(file.file());
-    records::BattleState state = sampleState();
-    side(state, records::SideId::left).casualties = 4.0F;
-    side(state, records::SideId::right).casualties = 100.0F;
-    state.shooter = records::SideId::left;
+    state::BattleState state = sampleState();
+    side(state, state::SideId::left).casualties = 4.0F;
+    side(state, state::SideId::right).casualties = 100.0F;
+    state.shooter = state::SideId::left;
     log.end(state);
     log.end(state);
     const std::vector<std::string> lines = file.lines();

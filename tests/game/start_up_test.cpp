@@ -171,8 +171,8 @@ TEST(StartUpTest, ALowerCaseYKeepsTheWindSteady) {
         }
         host.enter().line("5");
         machine::Machine machine(at("10:20:37"));
-        records::GameOptions options;
-        records::BattleState state;
+        state::GameOptions options;
+        state::BattleState state;
         effects::MusicState music;
         machine::runToEnd(machine, host, game::startUp(machine, options, state, music));
         EXPECT_TRUE(machine.running()) << capsLockPressed;
@@ -251,8 +251,7 @@ TEST(StartUpTest, SeedIsTheSumOfTheSecondsDigitsAndPicksTheFirstShooter) {
         const float expectedNext = nextDrawAfterSeed(seed, firstDraw);
         EXPECT_EQ(rig->machine.random.randomUnit(), expectedNext) << time << ": seeded once, drawn once";
         const int whole = static_cast<int>(std::floor(100.0F * firstDraw));
-        EXPECT_EQ(rig->state.shooter, whole % 2 == 0 ? records::SideId::right : records::SideId::left)
-            << time;
+        EXPECT_EQ(rig->state.shooter, whole % 2 == 0 ? state::SideId::right : state::SideId::left) << time;
         sequences.insert(expectedNext);
     }
     EXPECT_EQ(sequences.size(), 15U) << "one sequence for each digit sum 0..14";
@@ -268,14 +267,14 @@ TEST(StartUpTest, TheLeftSideOpensTheFirstBattleInHalfOfTheSixtySeconds) {
         machine::runToEnd(rig->machine, rig->host,
                           game::startUp(rig->machine, rig->options, rig->state, rig->music));
         ASSERT_TRUE(rig->machine.running()) << time;
-        leftOpens += rig->state.shooter == records::SideId::right ? 1 : 0;
+        leftOpens += rig->state.shooter == state::SideId::right ? 1 : 0;
     }
     EXPECT_EQ(leftOpens, 30);
 }
 
 TEST(StartUpTest, SecondsWithTheSameDigitSumStartTheSameRun) {
     float reference = -1.0F;
-    records::SideId referenceShooter = records::SideId::left;
+    state::SideId referenceShooter = state::SideId::left;
     for (const std::string seconds : {"07", "16", "25", "34", "43", "52"}) {
         auto rig = makeRig(kSteadyStart, at("08:15:" + seconds));
         machine::runToEnd(rig->machine, rig->host,

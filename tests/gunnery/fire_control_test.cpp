@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr records::SideId kLeft = records::SideId::left;
-constexpr records::SideId kRight = records::SideId::right;
+constexpr state::SideId kLeft = state::SideId::left;
+constexpr state::SideId kRight = state::SideId::right;
 
 std::string rowText(const machine::Screen& screen, int row, int first = 1, int last = 40) {
     std::string text;
@@ -34,14 +34,14 @@ void fillRows(machine::Screen& screen, int firstRow, int lastRow) {
     }
 }
 
-records::BattleState panelState() {
-    records::BattleState state;
-    records::resetBattle(state);
+state::BattleState panelState() {
+    state::BattleState state;
+    state::resetBattle(state);
     return state;
 }
 
 struct PanelCase {
-    records::SideId shooter;
+    state::SideId shooter;
     float wind;
     std::uint8_t arrow;
     float lastAngle;
@@ -50,7 +50,7 @@ struct PanelCase {
 };
 
 void PrintTo(const PanelCase& c, std::ostream* os) {
-    *os << "side " << records::sideNumber(c.shooter) << " wind " << c.wind;
+    *os << "side " << state::sideNumber(c.shooter) << " wind " << c.wind;
 }
 
 class PanelLayout : public testing::TestWithParam<PanelCase> {};
@@ -62,17 +62,17 @@ TEST_P(PanelLayout, PrintsEveryItemInItsPlaceAndNothingElse) {
     machine.screen.setGraphicsMode();
     fillRows(machine.screen, 1, 3);
 
-    records::BattleState state = panelState();
-    records::side(state, records::SideId::left).men = 87;
-    records::side(state, records::SideId::right).men = 100;
+    state::BattleState state = panelState();
+    state::side(state, state::SideId::left).men = 87;
+    state::side(state, state::SideId::right).men = 100;
     state.wind = c.wind;
     state.windArrow = c.arrow;
     state.shooter = c.shooter;
-    records::side(state, c.shooter).lastAngle = c.lastAngle;
-    records::side(state, c.shooter).lastSpeed = c.lastSpeed;
+    state::side(state, c.shooter).lastAngle = c.lastAngle;
+    state::side(state, c.shooter).lastSpeed = c.lastSpeed;
     // The other side's last entry must not be shown on this turn.
-    records::side(state, records::otherSide(c.shooter)).lastAngle = 11;
-    records::side(state, records::otherSide(c.shooter)).lastSpeed = 22;
+    state::side(state, state::otherSide(c.shooter)).lastAngle = 11;
+    state::side(state, state::otherSide(c.shooter)).lastSpeed = 22;
 
     gunnery::showPanel(machine.screen, state);
 
@@ -100,12 +100,12 @@ INSTANTIATE_TEST_SUITE_P(Turns, PanelLayout,
                                                     "XXXXXXXXXXXXX 87X 7XmphXXX 30,250XXX100X",
                                                     "XXXXXXXXXXX        \x1a     XXXXXXXXXXXXXXX"}}));
 
-records::BattleState entryState(records::SideId shooter, float men) {
-    records::BattleState state = panelState();
+state::BattleState entryState(state::SideId shooter, float men) {
+    state::BattleState state = panelState();
     state.shooter = shooter;
-    records::side(state, shooter).men = men;
-    records::side(state, shooter).lastAngle = 12.0F;
-    records::side(state, shooter).lastSpeed = 34.0F;
+    state::side(state, shooter).men = men;
+    state::side(state, shooter).lastAngle = 12.0F;
+    state::side(state, shooter).lastSpeed = 34.0F;
     state.wind = -7.0F;
     state.windArrow = 27;
     return state;
@@ -113,7 +113,7 @@ records::BattleState entryState(records::SideId shooter, float men) {
 
 struct EntryCase {
     std::string_view script;
-    records::SideId shooter;
+    state::SideId shooter;
     float men;
     float lastAngle;
     float lastSpeed;
@@ -125,7 +125,7 @@ struct EntryCase {
 };
 
 void PrintTo(const EntryCase& c, std::ostream* os) {
-    *os << "side " << records::sideNumber(c.shooter) << " men " << c.men << " typing "
+    *os << "side " << state::sideNumber(c.shooter) << " men " << c.men << " typing "
         << testing::PrintToString(c.script);
 }
 
@@ -137,11 +137,11 @@ TEST_P(ShotEntryTable, StoresConvertsAndMisfires) {
     machine::Machine machine;
     machine.bios.writeKeyboardFlags(test_support::kCapsAndNumLock);
     machine.screen.setGraphicsMode();
-    records::BattleState state = entryState(c.shooter, c.men);
+    state::BattleState state = entryState(c.shooter, c.men);
 
     const gunnery::ShotEntry entry = machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
 
-    const records::Side& shooter = records::side(state, c.shooter);
+    const state::Side& shooter = state::side(state, c.shooter);
     EXPECT_EQ(shooter.lastAngle, c.lastAngle);
     EXPECT_EQ(shooter.lastSpeed, c.lastSpeed);
     EXPECT_FLOAT_EQ(entry.launchAngle, c.launchAngle);
@@ -150,7 +150,7 @@ TEST_P(ShotEntryTable, StoresConvertsAndMisfires) {
     EXPECT_EQ(state.windArrow, 27) << "the arrow keeps the drawn wind's direction";
     EXPECT_EQ(entry.typedAngle.view(), c.typedAngle);
     EXPECT_EQ(entry.typedSpeed.view(), c.typedSpeed);
-    const records::Side& other = records::side(state, records::otherSide(c.shooter));
+    const state::Side& other = state::side(state, state::otherSide(c.shooter));
     EXPECT_EQ(other.lastAngle, 0.0F);
     EXPECT_EQ(other.lastSpeed, 0.0F);
 }
@@ -184,13 +184,13 @@ TEST_P(UnusableEntry, KeepsTheLastEntryAndReturnsZerosWhenTheProgramEnds) {
     hosts::headless::HeadlessHost host(GetParam());  // the keys run out while the entry is asked again
     machine::Machine machine;
     machine.screen.setGraphicsMode();
-    records::BattleState state = entryState(kLeft, 100);
+    state::BattleState state = entryState(kLeft, 100);
 
     const gunnery::ShotEntry entry = machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
 
     EXPECT_FALSE(machine.running());
-    EXPECT_EQ(records::side(state, records::SideId::left).lastAngle, 12.0F);
-    EXPECT_EQ(records::side(state, records::SideId::left).lastSpeed, 34.0F);
+    EXPECT_EQ(state::side(state, state::SideId::left).lastAngle, 12.0F);
+    EXPECT_EQ(state::side(state, state::SideId::left).lastSpeed, 34.0F);
     EXPECT_EQ(entry.launchAngle, 0.0F);
     EXPECT_EQ(entry.launchSpeed, 0.0F);
     EXPECT_EQ(state.wind, -7.0F);
@@ -204,7 +204,7 @@ TEST(ShotEntry, AskingAgainBlanksTheElevenColumnsOfTheEntry) {
     machine::Machine machine;
     machine.screen.setGraphicsMode();
     fillRows(machine.screen, 3, 3);
-    records::BattleState state = entryState(kLeft, 100);
+    state::BattleState state = entryState(kLeft, 100);
 
     machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
 
@@ -216,7 +216,7 @@ TEST(ShotEntry, SideTwoTypesFromColumnTwentySix) {
     machine::Machine machine;
     machine.screen.setGraphicsMode();
     fillRows(machine.screen, 3, 3);
-    records::BattleState state = entryState(kRight, 100);
+    state::BattleState state = entryState(kRight, 100);
 
     machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
 
@@ -227,20 +227,20 @@ TEST(ShotEntry, ReturnsAtOnceWhenTheProgramHasEnded) {
     hosts::headless::HeadlessHost host("45,100");
     machine::Machine machine;
     machine.endProgram();
-    records::BattleState state = entryState(kLeft, 100);
+    state::BattleState state = entryState(kLeft, 100);
 
     const gunnery::ShotEntry entry = machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
 
     EXPECT_EQ(entry.launchAngle, 0.0F);
     EXPECT_EQ(entry.launchSpeed, 0.0F);
-    EXPECT_EQ(records::side(state, records::SideId::left).lastAngle, 12.0F);
+    EXPECT_EQ(state::side(state, state::SideId::left).lastAngle, 12.0F);
 }
 
 TEST(ShotEntry, TheNextPanelShowsTheStoredEntryRounded) {
     hosts::headless::HeadlessHost host("45.5,99.4");
     machine::Machine machine;
     machine.screen.setGraphicsMode();
-    records::BattleState state = entryState(kLeft, 100);
+    state::BattleState state = entryState(kLeft, 100);
 
     machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
     gunnery::showPanel(machine.screen, state);

@@ -69,7 +69,7 @@ struct FlightMachine {
 };
 
 struct WorkedCase {
-    records::SideId shooter;
+    state::SideId shooter;
     float ownGunX;
     float enemyGunX;
     float launchAngle;
@@ -78,7 +78,7 @@ struct WorkedCase {
 };
 
 void PrintTo(const WorkedCase& c, std::ostream* os) {
-    *os << "side " << records::sideNumber(c.shooter) << " angle " << c.launchAngle << " wind " << c.wind;
+    *os << "side " << state::sideNumber(c.shooter) << " angle " << c.launchAngle << " wind " << c.wind;
 }
 
 class WorkedFlight : public testing::TestWithParam<WorkedCase> {};
@@ -87,7 +87,7 @@ TEST_P(WorkedFlight, LandsWhereTheNumbersSay) {
     const WorkedCase& c = GetParam();
     hosts::headless::HeadlessHost host("");
     FlightMachine m(host);
-    records::BattleState state = test_support::levelGround(c.shooter, c.ownGunX, c.enemyGunX, c.wind);
+    state::BattleState state = test_support::levelGround(c.shooter, c.ownGunX, c.enemyGunX, c.wind);
 
     EXPECT_EQ(machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, c.launchAngle, 10.0F)),
               ShotOutcome::groundHit);
@@ -97,20 +97,20 @@ TEST_P(WorkedFlight, LandsWhereTheNumbersSay) {
     EXPECT_EQ(pixelsOfColour(m.machine.screen, 3), 0) << "the landed dot is erased";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LevelGround, WorkedFlight,
-    testing::Values(WorkedCase{records::SideId::left, 50.0F, 299.0F, 45.0F, 5.0F, 185.5F},
-                    WorkedCase{records::SideId::left, 50.0F, 299.0F, 45.0F, -5.0F, 174.9F},
-                    WorkedCase{records::SideId::right, 250.0F, 20.0F, -45.0F, -5.0F, 114.5F}));
+INSTANTIATE_TEST_SUITE_P(LevelGround, WorkedFlight,
+                         testing::Values(WorkedCase{state::SideId::left, 50.0F, 299.0F, 45.0F, 5.0F, 185.5F},
+                                         WorkedCase{state::SideId::left, 50.0F, 299.0F, 45.0F, -5.0F, 174.9F},
+                                         WorkedCase{state::SideId::right, 250.0F, 20.0F, -45.0F, -5.0F,
+                                                    114.5F}));
 
 TEST(Flight, TheMisfireShotDestroysItsOwnGunAtTheSecondStep) {
-    for (const records::SideId shooter : {records::SideId::left, records::SideId::right}) {
+    for (const state::SideId shooter : {state::SideId::left, state::SideId::right}) {
         hosts::headless::HeadlessHost host("");
         FlightMachine m(host);
-        const float gunX = shooter == records::SideId::left ? 60.0F : 240.0F;
-        records::BattleState state =
-            test_support::levelGround(shooter, gunX, shooter == records::SideId::left ? 240.0F : 60.0F, 1.0F);
-        const float launchAngle = shooter == records::SideId::left ? 0.0F : -0.0F;
+        const float gunX = shooter == state::SideId::left ? 60.0F : 240.0F;
+        state::BattleState state =
+            test_support::levelGround(shooter, gunX, shooter == state::SideId::left ? 240.0F : 60.0F, 1.0F);
+        const float launchAngle = shooter == state::SideId::left ? 0.0F : -0.0F;
 
         EXPECT_EQ(
             machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, launchAngle, 0.0F)),
@@ -124,7 +124,7 @@ TEST(Flight, TheMisfireShotDestroysItsOwnGunAtTheSecondStep) {
 TEST(Flight, ALandingAtTheFirstStepFliesOnToTheSecond) {
     hosts::headless::HeadlessHost host("");
     FlightMachine m(host);
-    records::BattleState state = test_support::levelGround(records::SideId::left, 50.0F, 299.0F, 5.0F);
+    state::BattleState state = test_support::levelGround(state::SideId::left, 50.0F, 299.0F, 5.0F);
 
     // Fired downward to the right: below the ground at once, well away from the gun.
     EXPECT_EQ(machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, 135.0F, 20.0F)),
@@ -149,7 +149,7 @@ TEST_P(StraightUp, ComesDownBesideItsOwnGun) {
     const StraightUpCase& c = GetParam();
     hosts::headless::HeadlessHost host("");
     FlightMachine m(host);
-    records::BattleState state = test_support::levelGround(records::SideId::left, 100.0F, 250.0F, c.wind);
+    state::BattleState state = test_support::levelGround(state::SideId::left, 100.0F, 250.0F, c.wind);
 
     EXPECT_EQ(machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, 0.0F, 5.0F)),
               c.outcome);
@@ -167,7 +167,7 @@ TEST(Flight, AShellLeavingAtItsFirstStepDrawsNothing) {
     FlightMachine m(host);
     m.machine.screen.movePen(0, 0);
     m.machine.screen.filledBoxTo(319, 199, 1);
-    records::BattleState state = test_support::levelGround(records::SideId::left, 20.0F, 250.0F, 5.0F);
+    state::BattleState state = test_support::levelGround(state::SideId::left, 20.0F, 250.0F, 5.0F);
 
     EXPECT_EQ(machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, -90.0F, 100.0F)),
               ShotOutcome::leftScreen);
@@ -179,7 +179,7 @@ TEST(Flight, AShellLeavingAtItsFirstStepDrawsNothing) {
 TEST(Flight, NoDotRemainsAfterAShellLeavesTheScreen) {
     FrameHost host;
     FlightMachine m(host);
-    records::BattleState state = test_support::levelGround(records::SideId::left, 250.0F, 20.0F, 5.0F);
+    state::BattleState state = test_support::levelGround(state::SideId::left, 250.0F, 20.0F, 5.0F);
 
     EXPECT_EQ(machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, 45.0F, 10.0F)),
               ShotOutcome::leftScreen);
@@ -192,14 +192,14 @@ TEST(Flight, NoDotRemainsAfterAShellLeavesTheScreen) {
 TEST(Flight, AShellAboveTheTopIsNeitherDrawnNorPacedAndFliesOn) {
     FrameHost host;
     FlightMachine m(host);
-    records::BattleState state = test_support::levelGround(records::SideId::left, 50.0F, 299.0F, -1.0F);
+    state::BattleState state = test_support::levelGround(state::SideId::left, 50.0F, 299.0F, -1.0F);
     const float launchAngle = 5.0F;
     const float launchSpeed = 20.0F;  // rises to about 278 pixels, 78 above the top
 
     const ShotOutcome outcome =
         machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, launchAngle, launchSpeed));
 
-    records::Shot shot;
+    state::Shot shot;
     gunnery::launchShell(shot, state.heights, 50.0F, launchAngle, launchSpeed);
     int steps = 0;
     int stepsAboveTheTop = 0;
@@ -219,8 +219,8 @@ TEST(Flight, AShellAboveTheTopIsNeitherDrawnNorPacedAndFliesOn) {
 TEST(Flight, AClosedWindowFinishesTheFlightOnTheSamePathUnpaced) {
     FrameHost host(3);
     FlightMachine m(host);
-    records::BattleState state = test_support::levelGround(records::SideId::left, 50.0F, 299.0F, 5.0F);
-    records::Shot expected;
+    state::BattleState state = test_support::levelGround(state::SideId::left, 50.0F, 299.0F, 5.0F);
+    state::Shot expected;
     const ShotOutcome expectedOutcome = gunnery::simulateFlight(state, 45.0F, 10.0F, expected);
 
     EXPECT_EQ(machine::runToEnd(m.machine, m.host, gunnery::flyShell(m.machine, state, 45.0F, 10.0F)),
@@ -239,7 +239,7 @@ TEST_P(AbsurdEntry, EndsTheFlightAtOnceWithoutDrawing) {
     FlightMachine m(host);
     m.machine.screen.movePen(0, 0);
     m.machine.screen.filledBoxTo(319, 199, 1);
-    records::BattleState state = test_support::levelGround(records::SideId::left, 50.0F, 250.0F, 5.0F);
+    state::BattleState state = test_support::levelGround(state::SideId::left, 50.0F, 250.0F, 5.0F);
     const gunnery::ShotEntry entry =
         machine::runToEnd(m.machine, m.host, gunnery::enterShot(m.machine, state));
     m.machine.screen.movePen(0, 0);
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, AbsurdEntry,
 TEST(Flight, AHeightBeyondAllNumbersEndsTheFlight) {
     hosts::headless::HeadlessHost host("");
     FlightMachine m(host);
-    records::BattleState state = test_support::levelGround(records::SideId::left, 50.0F, 250.0F, 5.0F);
+    state::BattleState state = test_support::levelGround(state::SideId::left, 50.0F, 250.0F, 5.0F);
 
     // Straight up at an enormous but finite speed: the height overflows long before the
     // wind carries the shell off the side of the screen.
@@ -283,19 +283,19 @@ TEST(Flight, AgreesToTheLastBitWithTheFlightWorkedOutWithoutDrawing) {
     hosts::headless::HeadlessHost host("");
     FlightMachine m(host);
     int landings = 0;
-    records::Shot carried;  // each flight starts where the one before ended
+    state::Shot carried;  // each flight starts where the one before ended
     for (int entry = 0; entry < 3000; ++entry) {
-        records::BattleState state;
-        records::resetBattle(state);
+        state::BattleState state;
+        state::resetBattle(state);
         const float hill = unit(generator) * 120.0F + 10.0F;
-        for (int column = 1; column <= records::kColumns; ++column) {
+        for (int column = 1; column <= state::kColumns; ++column) {
             const float x = static_cast<float>(column) / 320.0F;
             state.heights[static_cast<std::size_t>(column)] =
                 hill * std::sin(x * 3.14159F) + unit(generator) * 3.0F + 5.0F;
         }
-        state.shooter = entry % 2 == 0 ? records::SideId::left : records::SideId::right;
-        records::side(state, records::SideId::left).gunX = std::floor(20.0F + unit(generator) * 91.0F);
-        records::side(state, records::SideId::right).gunX = std::floor(198.0F + unit(generator) * 101.0F);
+        state.shooter = entry % 2 == 0 ? state::SideId::left : state::SideId::right;
+        state::side(state, state::SideId::left).gunX = std::floor(20.0F + unit(generator) * 91.0F);
+        state::side(state, state::SideId::right).gunX = std::floor(198.0F + unit(generator) * 101.0F);
         state.wind = std::floor(unit(generator) * 139.0F) - 70.0F;
         if (state.wind == 0.0F) {
             state.wind = 1.0F;
@@ -305,13 +305,13 @@ TEST(Flight, AgreesToTheLastBitWithTheFlightWorkedOutWithoutDrawing) {
                                                   : unit(generator) * 30.0F - 2.0F;
 
         state.shot = carried;
-        records::Shot worked = carried;
+        state::Shot worked = carried;
         const ShotOutcome expected = gunnery::simulateFlight(state, launchAngle, launchSpeed, worked);
         const ShotOutcome drawn = machine::runToEnd(
             m.machine, m.host, gunnery::flyShell(m.machine, state, launchAngle, launchSpeed));
 
         ASSERT_EQ(drawn, expected) << "entry " << entry;
-        const records::Shot& shot = state.shot;
+        const state::Shot& shot = state.shot;
         ASSERT_EQ(bitsOf(shot.x0), bitsOf(worked.x0));
         ASSERT_EQ(bitsOf(shot.y0), bitsOf(worked.y0));
         ASSERT_EQ(bitsOf(shot.vx), bitsOf(worked.vx)) << "entry " << entry;

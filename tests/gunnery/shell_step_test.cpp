@@ -15,15 +15,15 @@ using gunnery::StepResult;
 
 gunnery::Heights levelGround(float height) {
     gunnery::Heights heights{};
-    for (int column = 1; column <= records::kColumns; ++column) {
+    for (int column = 1; column <= state::kColumns; ++column) {
         heights[static_cast<std::size_t>(column)] = height;
     }
     return heights;
 }
 
 // A shell at rest at x0 in no wind: its first step puts it exactly at x0.
-records::Shot restingShell(float x0, float y0) {
-    records::Shot shot;
+state::Shot restingShell(float x0, float y0) {
+    state::Shot shot;
     shot.x0 = x0;
     shot.y0 = y0;
     return shot;
@@ -45,7 +45,7 @@ TEST_P(ScreenEdge, LeavesOnlyBeyondColumnsOneTo320) {
     gunnery::Heights heights = levelGround(10.0F);
     heights[1] = 150.0F;  // high ground at both edges: a shell still on the field lands there
     heights[320] = 150.0F;
-    records::Shot shot = restingShell(c.shellX, 100.0F);
+    state::Shot shot = restingShell(c.shellX, 100.0F);
 
     const gunnery::ShellStep step = gunnery::stepShell(shot, heights, 0.0F);
 
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Columns, ScreenEdge,
 
 TEST(ShellStep, TheFirstStepErasesNothingAndLaterStepsEraseTheDotBefore) {
     const gunnery::Heights heights = levelGround(30.0F);
-    records::Shot shot;
+    state::Shot shot;
     shot.shellX = 77.0F;  // left over from an earlier flight
     shot.shellY = 88.0F;
     gunnery::launchShell(shot, heights, 50.0F, 45.0F, 10.0F);
@@ -98,12 +98,12 @@ class Clearance : public testing::TestWithParam<ClearanceCase> {};
 TEST_P(Clearance, AShellLandsOnlyWhenLessThanOnePixelAboveTheGround) {
     const ClearanceCase& c = GetParam();
     gunnery::Heights heights = levelGround(0.0F);
-    records::Shot probe = restingShell(100.0F, 80.0F);
+    state::Shot probe = restingShell(100.0F, 80.0F);
     gunnery::stepShell(probe, heights, 0.0F);  // where the step takes the shell
     heights[100] = probe.shellY - c.clearance;
     ASSERT_EQ(probe.shellY - heights[100], c.clearance);
 
-    records::Shot shot = restingShell(100.0F, 80.0F);
+    state::Shot shot = restingShell(100.0F, 80.0F);
     EXPECT_EQ(gunnery::stepShell(shot, heights, 0.0F).result, c.result);
 }
 
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Heights, Clearance,
 
 TEST(ShellStep, AShellAboveTheTopIsPlottedOffTheScreenAndFliesOn) {
     const gunnery::Heights heights = levelGround(30.0F);
-    records::Shot shot = restingShell(100.0F, 250.0F);
+    state::Shot shot = restingShell(100.0F, 250.0F);
 
     const gunnery::ShellStep step = gunnery::stepShell(shot, heights, 0.0F);
 
@@ -126,7 +126,7 @@ TEST(ShellStep, AShellAboveTheTopIsPlottedOffTheScreenAndFliesOn) {
 TEST(ShellStep, TheMisfireShotLandsTwiceAndDestroysItsOwnGun) {
     for (const float sign : {1.0F, -1.0F}) {  // side 1 and side 2 (whose angle is negated)
         const gunnery::Heights heights = levelGround(42.0F);
-        records::Shot shot;
+        state::Shot shot;
         gunnery::launchShell(shot, heights, 60.0F, sign * 0.0F, 0.0F);
 
         const gunnery::ShellStep first = gunnery::stepShell(shot, heights, 1.0F);
@@ -145,7 +145,7 @@ TEST(ShellStep, TheMisfireShotLandsTwiceAndDestroysItsOwnGun) {
 
 TEST(ShellStep, CountsTheStepsOfTheLevelGroundShot) {
     const gunnery::Heights heights = levelGround(30.0F);
-    records::Shot shot;
+    state::Shot shot;
     gunnery::launchShell(shot, heights, 50.0F, 45.0F, 10.0F);
     int steps = 1;
     while (gunnery::stepShell(shot, heights, 5.0F).result == StepResult::flying) {
@@ -171,7 +171,7 @@ class Landing : public testing::TestWithParam<LandingCase> {};
 
 TEST_P(Landing, IsJudgedOwnGunFirstThenEnemyGunThenTheFirstStepRule) {
     const LandingCase& c = GetParam();
-    records::Shot shot;
+    state::Shot shot;
     shot.shellX = c.shellX;
     shot.t = c.t;
     EXPECT_EQ(gunnery::landingOutcome(shot, 100.0F, 200.0F), c.outcome);
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Distances, Landing,
                                          LandingCase{200.5F, 0.3F, ShotOutcome::enemyGunHit}));
 
 TEST(Landing, TheOwnGunIsJudgedBeforeTheEnemyGun) {
-    records::Shot shot;
+    state::Shot shot;
     shot.shellX = 100.5F;
     shot.t = 0.6F;
     EXPECT_EQ(gunnery::landingOutcome(shot, 100.0F, 101.0F), ShotOutcome::ownGunHit);
@@ -201,7 +201,7 @@ TEST(Landing, TheOwnGunIsJudgedBeforeTheEnemyGun) {
 
 TEST(ShellStep, EndsOnceAStepNoLongerAdvancesTheTime) {
     const gunnery::Heights heights = levelGround(30.0F);
-    records::Shot shot = restingShell(100.0F, 30.0F);
+    state::Shot shot = restingShell(100.0F, 30.0F);
     shot.t = 8388608.0F;  // 2^23: adding 0.3 gives the same number
     shot.vy = 1e7F;
 
@@ -216,7 +216,7 @@ TEST(ShellStep, ANumberlessHeightLeavesTheScreenWithoutPlotting) {
     const gunnery::Heights heights = levelGround(30.0F);
     for (const float vy : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                            std::numeric_limits<float>::quiet_NaN()}) {
-        records::Shot shot = restingShell(100.0F, 30.0F);
+        state::Shot shot = restingShell(100.0F, 30.0F);
         shot.vy = vy;
         const gunnery::ShellStep step = gunnery::stepShell(shot, heights, 0.0F);
         EXPECT_EQ(step.result, StepResult::leftScreen) << vy;
@@ -228,7 +228,7 @@ TEST(ShellStep, ANumberlessColumnLeavesTheScreen) {
     const gunnery::Heights heights = levelGround(30.0F);
     for (const float vx : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                            std::numeric_limits<float>::quiet_NaN()}) {
-        records::Shot shot = restingShell(100.0F, 30.0F);
+        state::Shot shot = restingShell(100.0F, 30.0F);
         shot.vx = vx;
         const gunnery::ShellStep step = gunnery::stepShell(shot, heights, 5.0F);
         EXPECT_EQ(step.result, StepResult::leftScreen) << vx;
@@ -238,15 +238,15 @@ TEST(ShellStep, ANumberlessColumnLeavesTheScreen) {
 
 TEST(SimulatedFlight, AShellThatWouldNeverComeDownStillEnds) {
     // No wind and straight up: nothing but the limits of the numbers can end this flight.
-    records::BattleState state;
-    for (int column = 1; column <= records::kColumns; ++column) {
+    state::BattleState state;
+    for (int column = 1; column <= state::kColumns; ++column) {
         state.heights[static_cast<std::size_t>(column)] = 30.0F;
     }
-    state.shooter = records::SideId::left;
-    records::side(state, records::SideId::left).gunX = 50.0F;
-    records::side(state, records::SideId::right).gunX = 250.0F;
+    state.shooter = state::SideId::left;
+    state::side(state, state::SideId::left).gunX = 50.0F;
+    state::side(state, state::SideId::right).gunX = 250.0F;
     state.wind = 0.0F;
-    records::Shot shot;
+    state::Shot shot;
 
     EXPECT_EQ(gunnery::simulateFlight(state, 0.0F, 1e7F, shot), ShotOutcome::leftScreen);
     EXPECT_EQ(shot.t, 8388608.0F);

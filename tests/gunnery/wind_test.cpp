@@ -12,8 +12,8 @@
 
 namespace {
 
-using records::BattleState;
-using records::GameOptions;
+using state::BattleState;
+using state::GameOptions;
 using test_support::ScriptedRandom;
 
 constexpr std::uint8_t kLeft = 27;

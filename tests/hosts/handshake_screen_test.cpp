@@ -1,6 +1,6 @@
 // The screen of an opening request: which pages may join, which paths open a WebSocket, which
 // close codes are answered.
-#include "hosts/network/handshake_screen.h"
+#include "hosts/websocket/handshake_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace hosts::network {
+namespace hosts::websocket {
 namespace {
 
 TEST(HandshakeScreen, APageMayJoinFromThisMachinesOwnNameOrAnAllowedSite) {
@@ -101,4 +101,4 @@ TEST(HandshakeScreen, OnlyTheCloseCodesAWebSocketSendsAreAnswered) {
 }
 
 }  // namespace
-}  // namespace hosts::network
+}  // namespace hosts::websocket

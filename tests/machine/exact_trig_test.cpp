@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "machine/float_bits.h"
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 namespace machine {
 namespace {
@@ -78,7 +78,7 @@ TEST(ExactTrig, EveryWholeDegreeOfALaunchWithinAThousandTurns) {
     // angle typed is one, times the angle factor.
     std::vector<float> arguments;
     for (int degrees = -360'000; degrees <= 360'000; ++degrees) {
-        arguments.push_back(static_cast<float>(degrees) * records::degreesToRadians);
+        arguments.push_back(static_cast<float>(degrees) * state::degreesToRadians);
     }
     expectExact(arguments);
 }
@@ -93,7 +93,7 @@ TEST(ExactTrig, EveryPhaseTheTerrainCanReach) {
             float phase = start;
             for (int column = 0; column < 330; ++column) {
                 phase = phase + step;
-                arguments.push_back(phase * records::degreesToRadians);
+                arguments.push_back(phase * state::degreesToRadians);
             }
         }
     }

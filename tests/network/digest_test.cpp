@@ -11,15 +11,15 @@
 namespace network {
 namespace {
 
-records::BattleState sampleBattle() {
-    records::BattleState state;
-    records::resetBattle(state);
+state::BattleState sampleBattle() {
+    state::BattleState state;
+    state::resetBattle(state);
     for (std::size_t x = 1; x < state.heights.size(); ++x) {
         state.heights[x] = 20.0F + static_cast<float>(x % 37);
     }
-    records::side(state, records::SideId::left).gunX = 39.0F;
-    records::side(state, records::SideId::right).gunX = 273.0F;
-    state.shooter = records::SideId::left;
+    state::side(state, state::SideId::left).gunX = 39.0F;
+    state::side(state, state::SideId::right).gunX = 273.0F;
+    state.shooter = state::SideId::left;
     state.wind = -7.0F;
     state.baseWind = -6.5F;
     state.windArrow = 27;
@@ -29,23 +29,23 @@ records::BattleState sampleBattle() {
 
 struct Change {
     std::string name;
-    std::function<void(records::BattleState&)> apply;
+    std::function<void(state::BattleState&)> apply;
 };
 
 TEST(BattleDigest, AnyNumberATurnChangesChangesTheDigest) {
-    const records::BattleState base = sampleBattle();
+    const state::BattleState base = sampleBattle();
     const std::uint64_t digest = battleDigest(base);
     EXPECT_EQ(battleDigest(sampleBattle()), digest);
     const std::vector<Change> changes = {
         {"first column", [](auto& s) { s.heights[1] += 1.0F; }},
         {"last column", [](auto& s) { s.heights[320] = 21.0F; }},
         {"one bit of a height", [](auto& s) { s.heights[160] = std::nextafter(s.heights[160], 100.0F); }},
-        {"men", [](auto& s) { records::side(s, records::SideId::right).men -= 1.0F; }},
-        {"casualties", [](auto& s) { records::side(s, records::SideId::left).casualties = 3.0F; }},
-        {"last angle", [](auto& s) { records::side(s, records::SideId::left).lastAngle = 45.0F; }},
-        {"last speed", [](auto& s) { records::side(s, records::SideId::right).lastSpeed = 100.0F; }},
-        {"gun", [](auto& s) { records::side(s, records::SideId::right).gunX += 1.0F; }},
-        {"shooter", [](auto& s) { s.shooter = records::SideId::right; }},
+        {"men", [](auto& s) { state::side(s, state::SideId::right).men -= 1.0F; }},
+        {"casualties", [](auto& s) { state::side(s, state::SideId::left).casualties = 3.0F; }},
+        {"last angle", [](auto& s) { state::side(s, state::SideId::left).lastAngle = 45.0F; }},
+        {"last speed", [](auto& s) { state::side(s, state::SideId::right).lastSpeed = 100.0F; }},
+        {"gun", [](auto& s) { state::side(s, state::SideId::right).gunX += 1.0F; }},
+        {"shooter", [](auto& s) { s.shooter = state::SideId::right; }},
         {"wind", [](auto& s) { s.wind = 7.0F; }},
         {"base wind", [](auto& s) { s.baseWind = -6.0F; }},
         {"arrow", [](auto& s) { s.windArrow = 26; }},
@@ -55,7 +55,7 @@ TEST(BattleDigest, AnyNumberATurnChangesChangesTheDigest) {
         {"the two sides swapped", [](auto& s) { std::swap(s.sides[0], s.sides[1]); }},
     };
     for (const Change& change : changes) {
-        records::BattleState changed = sampleBattle();
+        state::BattleState changed = sampleBattle();
         change.apply(changed);
         EXPECT_NE(battleDigest(changed), digest) << change.name;
     }

@@ -112,8 +112,8 @@ TEST(Session, TheJoinerStartsUpFromTheHostsAnswersAndComesToItsOptions) {
     EXPECT_EQ(table.session->localSide(), 1);
     EXPECT_EQ(table.channel.sent.front(), "hello shellduel 1 join");
 
-    records::GameOptions options;
-    records::BattleState state;
+    state::GameOptions options;
+    state::BattleState state;
     effects::MusicState music;
     table.run(game::startUp(*table.machine, options, state, music));
     EXPECT_EQ(options.backgroundColour, 1.0F);
@@ -151,8 +151,8 @@ TEST(Session, HostAnswersThatDoNotMatchTheStartUpEndTheGame) {
         Table table(false);
         table.channel.incoming = fault.incoming;
         ASSERT_TRUE(table.run(table.session->greetHost())) << fault.name;
-        records::GameOptions options;
-        records::BattleState state;
+        state::GameOptions options;
+        state::BattleState state;
         effects::MusicState music;
         table.run(game::startUp(*table.machine, options, state, music));
         EXPECT_FALSE(table.session->checkStartUp(options)) << fault.name;
@@ -169,8 +169,8 @@ TEST(Session, TheHostSendsItsAnswersWithItsGreetingAfterItsStartUp) {
     table.channel.incoming = {"hello shellduel 1 join"};
     ASSERT_TRUE(table.run(table.session->awaitJoiner()));
     EXPECT_TRUE(table.channel.sent.empty()) << "the host greets once its start-up is over";
-    records::GameOptions options;
-    records::BattleState state;
+    state::GameOptions options;
+    state::BattleState state;
     effects::MusicState music;
     table.run(game::startUp(*table.machine, options, state, music));
     table.session->sendHostHello("12:00:16", options);
@@ -197,9 +197,9 @@ std::unique_ptr<Table> hostAtEntryOf(int shooter) {
     auto table = std::make_unique<Table>(true, 1);
     table->channel.incoming = {"hello shellduel 1 join"};
     EXPECT_TRUE(table->run(table->session->awaitJoiner()));
-    table->session->sendHostHello("12:00:16", records::GameOptions{});
-    records::BattleState state;
-    state.shooter = shooter == 1 ? records::SideId::left : records::SideId::right;
+    table->session->sendHostHello("12:00:16", state::GameOptions{});
+    state::BattleState state;
+    state.shooter = shooter == 1 ? state::SideId::left : state::SideId::right;
     table->session->entryAsked(state);
     return table;
 }
@@ -222,9 +222,9 @@ TEST(Session, OwnLinesAreSentNumberedAndRecorded) {
     auto table = std::make_unique<Table>(true, 1);
     table->channel.incoming = {"hello shellduel 1 join"};
     ASSERT_TRUE(table->run(table->session->awaitJoiner()));
-    table->session->sendHostHello("12:00:16", records::GameOptions{});
-    records::BattleState state;
-    state.shooter = records::SideId::left;
+    table->session->sendHostHello("12:00:16", state::GameOptions{});
+    state::BattleState state;
+    state.shooter = state::SideId::left;
     table->session->entryAsked(state);
     table->session->lineEntered("abc");
     table->session->lineEntered("45,100");
@@ -311,9 +311,9 @@ TEST(Session, NothingButAGreetingComesFirst) {
 }
 
 TEST(Session, DigestsThatDifferAtATurnEndTheGameThereWhicheverComesFirst) {
-    records::BattleState state;
-    records::resetBattle(state);
-    state.shooter = records::SideId::left;
+    state::BattleState state;
+    state::resetBattle(state);
+    state.shooter = state::SideId::left;
     const std::string same = formatMessage(TurnDigest{1, battleDigest(state)});
     const std::string other = formatMessage(TurnDigest{2, battleDigest(state) ^ 1U});
     for (const bool peerFirst : {false, true}) {

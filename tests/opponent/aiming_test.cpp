@@ -27,7 +27,7 @@ using machine::bitsOf;
 using gunnery::ShotOutcome;
 using opponent::Entry;
 
-void expectSameShot(const records::Shot& drawn, const records::Shot& worked, const std::string& what) {
+void expectSameShot(const state::Shot& drawn, const state::Shot& worked, const std::string& what) {
     EXPECT_EQ(bitsOf(drawn.x0), bitsOf(worked.x0)) << what;
     EXPECT_EQ(bitsOf(drawn.y0), bitsOf(worked.y0)) << what;
     EXPECT_EQ(bitsOf(drawn.vx), bitsOf(worked.vx)) << what;
@@ -48,18 +48,18 @@ TEST(Aiming, WorkedFlightsAgreeToTheLastBitWithTheDrawnFlight) {
     std::uniform_int_distribution<int> winds(-70, 69);
     machine::Random terrainRandom;
     terrainRandom.seedRandom(77);
-    std::vector<records::BattleState> turns(kEntries);
+    std::vector<state::BattleState> turns(kEntries);
     std::vector<Entry> entries;
     std::string script;
     for (int i = 0; i < kEntries; ++i) {
-        records::BattleState& turn = turns[static_cast<std::size_t>(i)];
+        state::BattleState& turn = turns[static_cast<std::size_t>(i)];
         if (i % 100 == 0) {
-            records::resetBattle(turn);
+            state::resetBattle(turn);
             battlefield::generateTerrain(turn, terrainRandom);
         } else {
             turn = turns[static_cast<std::size_t>(i - 1)];
         }
-        turn.shooter = i % 2 == 0 ? records::SideId::left : records::SideId::right;
+        turn.shooter = i % 2 == 0 ? state::SideId::left : state::SideId::right;
         const int wind = i % 20 == 0 ? 1 - 2 * (i / 20 % 2) : winds(generator);
         turn.wind = static_cast<float>(wind == 0 ? 1 : wind);
         Entry entry{angles(generator), speeds(generator)};
@@ -67,8 +67,8 @@ TEST(Aiming, WorkedFlightsAgreeToTheLastBitWithTheDrawnFlight) {
         if (i % 20 == 0) {
             entry = Entry{900, 1 + entry.speedTenths % 60};
         } else if (i % 50 == 25) {
-            entry = opponent::nearestEntry(turn, records::side(turn, records::otherSide(turn.shooter)).gunX)
-                        .entry;
+            entry =
+                opponent::nearestEntry(turn, state::side(turn, state::otherSide(turn.shooter)).gunX).entry;
         }
         entries.push_back(entry);
         script += std::string(opponent::entryText(entry).view()) + "\n";
@@ -76,17 +76,17 @@ TEST(Aiming, WorkedFlightsAgreeToTheLastBitWithTheDrawnFlight) {
     hosts::headless::HeadlessHost host(script);
     machine::Machine machine;
     machine.screen.setGraphicsMode();
-    records::BattleState state;
+    state::BattleState state;
     int outcomes[4] = {};
     for (int i = 0; i < kEntries; ++i) {
-        const records::Shot lastFlight = state.shot;
+        const state::Shot lastFlight = state.shot;
         state = turns[static_cast<std::size_t>(i)];
         state.shot = lastFlight;
         const Entry& entry = entries[static_cast<std::size_t>(i)];
         const std::string what =
             "entry " + std::to_string(i) + ": " + std::string(opponent::entryText(entry).view());
 
-        records::Shot worked = state.shot;
+        state::Shot worked = state.shot;
         const ShotOutcome expected = opponent::simulateEntry(state, entry, worked);
         const gunnery::ShotEntry typed = machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
         const ShotOutcome drawn = machine::runToEnd(
@@ -106,7 +106,7 @@ TEST(Aiming, WorkedFlightsAgreeToTheLastBitWithTheDrawnFlight) {
 }
 
 struct AimCase {
-    records::SideId shooter;
+    state::SideId shooter;
     float ownGunX;
     float enemyGunX;
     float wind;
@@ -117,10 +117,10 @@ class Search : public testing::TestWithParam<AimCase> {};
 
 TEST_P(Search, LandsOnTheAskedColumn) {
     const AimCase& c = GetParam();
-    const records::BattleState state = test_support::levelGround(c.shooter, c.ownGunX, c.enemyGunX, c.wind);
+    const state::BattleState state = test_support::levelGround(c.shooter, c.ownGunX, c.enemyGunX, c.wind);
     const opponent::AimResult aim = opponent::nearestEntry(state, c.aimX);
 
-    records::Shot shot = state.shot;
+    state::Shot shot = state.shot;
     const ShotOutcome outcome = opponent::simulateEntry(state, aim.entry, shot);
     EXPECT_EQ(outcome, aim.outcome);
     EXPECT_EQ(bitsOf(shot.shellX), bitsOf(aim.landingX));
@@ -135,26 +135,26 @@ TEST_P(Search, LandsOnTheAskedColumn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelGround, Search,
-                         testing::Values(AimCase{records::SideId::left, 50.0F, 280.0F, 5.0F, 280.0F},
-                                         AimCase{records::SideId::left, 50.0F, 280.0F, -70.0F, 280.0F},
-                                         AimCase{records::SideId::left, 100.0F, 200.0F, 69.0F, 200.0F},
-                                         AimCase{records::SideId::right, 280.0F, 30.0F, 40.0F, 30.0F},
-                                         AimCase{records::SideId::right, 200.0F, 100.0F, -1.0F, 100.0F},
-                                         AimCase{records::SideId::left, 50.0F, 280.0F, 20.0F, 163.4F},
-                                         AimCase{records::SideId::right, 250.0F, 60.0F, -30.0F, 211.7F}));
+                         testing::Values(AimCase{state::SideId::left, 50.0F, 280.0F, 5.0F, 280.0F},
+                                         AimCase{state::SideId::left, 50.0F, 280.0F, -70.0F, 280.0F},
+                                         AimCase{state::SideId::left, 100.0F, 200.0F, 69.0F, 200.0F},
+                                         AimCase{state::SideId::right, 280.0F, 30.0F, 40.0F, 30.0F},
+                                         AimCase{state::SideId::right, 200.0F, 100.0F, -1.0F, 100.0F},
+                                         AimCase{state::SideId::left, 50.0F, 280.0F, 20.0F, 163.4F},
+                                         AimCase{state::SideId::right, 250.0F, 60.0F, -30.0F, 211.7F}));
 
 // Asked to land on its own gun, the search comes down clear of it instead.
 TEST(Aiming, NeverChoosesALandingBesideItsOwnGun) {
-    for (const records::SideId shooter : {records::SideId::left, records::SideId::right}) {
-        const float ownGunX = shooter == records::SideId::left ? 60.0F : 260.0F;
+    for (const state::SideId shooter : {state::SideId::left, state::SideId::right}) {
+        const float ownGunX = shooter == state::SideId::left ? 60.0F : 260.0F;
         for (const float wind : {-60.0F, -3.0F, 1.0F, 45.0F}) {
-            const records::BattleState state = test_support::levelGround(
-                shooter, ownGunX, shooter == records::SideId::left ? 260.0F : 60.0F, wind);
+            const state::BattleState state = test_support::levelGround(
+                shooter, ownGunX, shooter == state::SideId::left ? 260.0F : 60.0F, wind);
             const opponent::AimResult aim = opponent::nearestEntry(state, ownGunX);
-            EXPECT_EQ(aim.outcome, ShotOutcome::groundHit) << records::sideNumber(shooter) << " " << wind;
-            EXPECT_GE(std::abs(aim.landingX - ownGunX), 10.0F) << records::sideNumber(shooter) << " " << wind;
+            EXPECT_EQ(aim.outcome, ShotOutcome::groundHit) << state::sideNumber(shooter) << " " << wind;
+            EXPECT_GE(std::abs(aim.landingX - ownGunX), 10.0F) << state::sideNumber(shooter) << " " << wind;
             EXPECT_LT(std::abs(aim.landingX - ownGunX), 11.0F)
-                << "as near as it may " << records::sideNumber(shooter) << " " << wind;
+                << "as near as it may " << state::sideNumber(shooter) << " " << wind;
         }
     }
 }

@@ -18,15 +18,15 @@ namespace {
 using gunnery::ShotOutcome;
 
 // A new battle on generated ground under a steady wind, as the game sets one up.
-records::BattleState newBattle(int seed) {
+state::BattleState newBattle(int seed) {
     machine::Random random;
     random.seedRandom(seed);
-    records::BattleState state;
-    records::resetBattle(state);
+    state::BattleState state;
+    state::resetBattle(state);
     battlefield::generateTerrain(state, random);
     gunnery::drawBaseWind(state, random);
-    gunnery::drawWind(records::GameOptions{}, state, random);
-    state.shooter = seed % 2 == 0 ? records::SideId::left : records::SideId::right;
+    gunnery::drawWind(state::GameOptions{}, state, random);
+    state.shooter = seed % 2 == 0 ? state::SideId::left : state::SideId::right;
     return state;
 }
 
@@ -37,17 +37,17 @@ struct Duel {
 
 // One gunner fires at the enemy gun until it hits, as the panel would take its entries.
 Duel fireUntilHit(int skill, int seed, int shotsAllowed) {
-    records::BattleState state = newBattle(seed);
+    state::BattleState state = newBattle(seed);
     opponent::Gunner gunner =
         opponent::makeGunner(skill, state.shooter, "12:34:" + std::to_string(10 + seed % 50));
-    const float enemyGunX = records::side(state, records::otherSide(state.shooter)).gunX;
+    const float enemyGunX = state::side(state, state::otherSide(state.shooter)).gunX;
     Duel duel;
     for (int shot = 1; shot <= shotsAllowed; ++shot) {
         const opponent::Entry entry = opponent::chooseEntry(gunner, state);
         EXPECT_GT(entry.angleTenths, 0);
         EXPECT_GT(entry.speedTenths, 0);
-        records::side(state, state.shooter).lastAngle = static_cast<float>(entry.angleTenths) / 10.0F;
-        records::side(state, state.shooter).lastSpeed = static_cast<float>(entry.speedTenths) / 10.0F;
+        state::side(state, state.shooter).lastAngle = static_cast<float>(entry.angleTenths) / 10.0F;
+        state::side(state, state.shooter).lastSpeed = static_cast<float>(entry.speedTenths) / 10.0F;
         const ShotOutcome outcome = opponent::simulateEntry(state, entry, state.shot);
         EXPECT_NE(outcome, ShotOutcome::ownGunHit);
         EXPECT_EQ(opponent::lastShot(gunner).landingX, state.shot.shellX)
@@ -124,22 +124,22 @@ TEST(Gunner, SkillsInBetweenTakeMoreShotsTheLowerTheSkill) {
 
 // What it learnt of one battle's ground is forgotten in the next: the side's panel shows 0,0.
 TEST(Gunner, StartsEveryBattleWithAFirstShot) {
-    records::BattleState state = newBattle(3);
+    state::BattleState state = newBattle(3);
     opponent::Gunner gunner = opponent::makeGunner(1, state.shooter, "08:00:00");
-    const float enemyGunX = records::side(state, records::otherSide(state.shooter)).gunX;
+    const float enemyGunX = state::side(state, state::otherSide(state.shooter)).gunX;
     for (int shot = 0; shot < 8; ++shot) {
         const opponent::Entry entry = opponent::chooseEntry(gunner, state);
-        records::side(state, state.shooter).lastAngle = static_cast<float>(entry.angleTenths) / 10.0F;
-        records::side(state, state.shooter).lastSpeed = static_cast<float>(entry.speedTenths) / 10.0F;
+        state::side(state, state.shooter).lastAngle = static_cast<float>(entry.angleTenths) / 10.0F;
+        state::side(state, state.shooter).lastSpeed = static_cast<float>(entry.speedTenths) / 10.0F;
         opponent::simulateEntry(state, entry, state.shot);
     }
     EXPECT_EQ(gunner.shotsFired, 8);
     EXPECT_LT(std::abs(opponent::lastShot(gunner).aimX - enemyGunX), 20.0F) << "it had closed in";
 
-    records::side(state, records::SideId::left).lastAngle = 0.0F;
-    records::side(state, records::SideId::left).lastSpeed = 0.0F;
-    records::side(state, records::SideId::right).lastAngle = 0.0F;
-    records::side(state, records::SideId::right).lastSpeed = 0.0F;
+    state::side(state, state::SideId::left).lastAngle = 0.0F;
+    state::side(state, state::SideId::left).lastSpeed = 0.0F;
+    state::side(state, state::SideId::right).lastAngle = 0.0F;
+    state::side(state, state::SideId::right).lastSpeed = 0.0F;
     opponent::chooseEntry(gunner, state);
     EXPECT_EQ(gunner.shotsFired, 1);
     EXPECT_GE(std::abs(opponent::lastShot(gunner).aimX - enemyGunX), 40.0F)
@@ -148,15 +148,15 @@ TEST(Gunner, StartsEveryBattleWithAFirstShot) {
 
 // The same run's time of day and side give the same entries; the other side errs otherwise.
 TEST(Gunner, ItsErrorsFollowTheTimeOfDayAndTheSide) {
-    const records::BattleState state = newBattle(8);
-    const auto firstAim = [&](records::SideId side, const char* time) {
+    const state::BattleState state = newBattle(8);
+    const auto firstAim = [&](state::SideId side, const char* time) {
         opponent::Gunner gunner = opponent::makeGunner(2, side, time);
         opponent::chooseEntry(gunner, state);
         return opponent::lastShot(gunner).aimX;
     };
-    EXPECT_EQ(firstAim(records::SideId::left, "10:20:30"), firstAim(records::SideId::left, "10:20:30"));
-    EXPECT_NE(firstAim(records::SideId::left, "10:20:30"), firstAim(records::SideId::right, "10:20:30"));
-    EXPECT_NE(firstAim(records::SideId::left, "10:20:30"), firstAim(records::SideId::left, "10:20:31"));
+    EXPECT_EQ(firstAim(state::SideId::left, "10:20:30"), firstAim(state::SideId::left, "10:20:30"));
+    EXPECT_NE(firstAim(state::SideId::left, "10:20:30"), firstAim(state::SideId::right, "10:20:30"));
+    EXPECT_NE(firstAim(state::SideId::left, "10:20:30"), firstAim(state::SideId::left, "10:20:31"));
 }
 
 }  // namespace

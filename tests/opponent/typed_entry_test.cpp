@@ -50,10 +50,10 @@ TEST(TypedEntry, ThePanelMakesTheSameLaunchOfItsText) {
     hosts::headless::HeadlessHost host(script);
     machine::Machine machine;
     machine.screen.setGraphicsMode();
-    records::BattleState state;
-    records::resetBattle(state);
+    state::BattleState state;
+    state::resetBattle(state);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const records::SideId shooter = i % 2 == 0 ? records::SideId::left : records::SideId::right;
+        const state::SideId shooter = i % 2 == 0 ? state::SideId::left : state::SideId::right;
         state.shooter = shooter;
         const gunnery::ShotEntry typed = machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
         const opponent::Launch launch = opponent::launchOf(entries[i], shooter);

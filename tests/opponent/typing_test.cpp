@@ -25,8 +25,8 @@ public:
 TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     machine::Random random;
     random.seedRandom(5);
-    records::BattleState state;
-    records::resetBattle(state);
+    state::BattleState state;
+    state::resetBattle(state);
     battlefield::generateTerrain(state, random);
     state.wind = -12.0F;
     // The keyboard has a line of its own, which must be left for later.
@@ -37,9 +37,9 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     Lines lines;
     machine.lineObserver = &lines;
     opponent::Opponents opponents = opponent::makeOpponents(false, true, 4, 4, "09:30:00", {});
-    ASSERT_FALSE(opponent::playsSide(opponents, records::SideId::left));
-    ASSERT_TRUE(opponent::playsSide(opponents, records::SideId::right));
-    state.shooter = records::SideId::right;
+    ASSERT_FALSE(opponent::playsSide(opponents, state::SideId::left));
+    ASSERT_TRUE(opponent::playsSide(opponents, state::SideId::right));
+    state.shooter = state::SideId::right;
 
     opponent::typeEntry(machine, opponents, state);
     const gunnery::ShotEntry entry = machine::runToEnd(machine, host, gunnery::enterShot(machine, state));
@@ -47,10 +47,10 @@ TEST(Typing, TheComputersEntryIsReadByThePanelAtTheFirstAsking) {
     const opponent::RememberedShot& chosen = opponent::lastShot(opponents.gunners[1]);
     const std::string typed(opponent::entryText(chosen.entry).view());
     ASSERT_EQ(lines.seen, std::vector<std::string>{typed});
-    const opponent::Launch launch = opponent::launchOf(chosen.entry, records::SideId::right);
+    const opponent::Launch launch = opponent::launchOf(chosen.entry, state::SideId::right);
     EXPECT_EQ(entry.launchAngle, launch.launchAngle);
     EXPECT_EQ(entry.launchSpeed, launch.launchSpeed);
-    EXPECT_EQ(records::side(state, records::SideId::right).lastAngle,
+    EXPECT_EQ(state::side(state, state::SideId::right).lastAngle,
               static_cast<float>(chosen.entry.angleTenths) / 10.0F);
     // Echoed on the entry row of side 2's panel, from column 26.
     std::string row;

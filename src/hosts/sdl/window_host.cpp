@@ -353,7 +353,7 @@ void WindowHost::showReplay() {
     impl_->note(impl_->replay.state());
 }
 
-void WindowHost::run(machine::Machine& machine) {
+void WindowHost::loop(machine::Machine& machine) {
     Impl& impl = *impl_;
     const machine::Screen& screen = machine.screen;
     constexpr auto kLongestNap = std::chrono::milliseconds(10);

@@ -29,7 +29,7 @@ public:
     // Runs the game on the machine, from where it waits, until it waits for nothing more, in the
     // window's one loop: the window's events, its keys handed to the machine when it waits for
     // one, the time let pass that it waits for, and its screen shown.
-    void run(machine::Machine& machine);
+    void loop(machine::Machine& machine);
     // What is run is a replay: while it plays, Space pauses and resumes it and + and - make it
     // faster or slower (×1/2 to ×8), each told in a note; the keyboard plays on once it has run out.
     void showReplay();

@@ -186,7 +186,7 @@ void PageHost::replayControls() {
     }
 }
 
-void PageHost::run(machine::Machine& machine, std::function<void()> ended) {
+void PageHost::start(machine::Machine& machine, std::function<void()> ended) {
     machine_ = &machine;
     ended_ = std::move(ended);
     runningHost = this;

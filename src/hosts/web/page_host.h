@@ -27,10 +27,10 @@ public:
     PageHost(const PageHost&) = delete;
     PageHost& operator=(const PageHost&) = delete;
 
-    // Runs the game on the machine from where it waits, a step at every frame of the browser,
+    // Starts the game on the machine from where it waits, a step at every frame of the browser,
     // until it waits for nothing more; then calls `ended`. Returns at once: the browser's frames
     // go on with it. The machine must outlive that.
-    void run(machine::Machine& machine, std::function<void()> ended);
+    void start(machine::Machine& machine, std::function<void()> ended);
     void makeRoom(machine::SoundQueue& queue) override;
     // One step as at a frame of the browser, between them, while the game runs.
     void step();

@@ -1,6 +1,6 @@
 // The page's connection to a desktop host: the browser's WebSocket through emscripten. Its events
 // and the heartbeat timer run on the page's thread between the browser's frames.
-#include "hosts/network/websocket_link.h"
+#include "hosts/websocket/websocket_link.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/eventloop.h>
@@ -12,7 +12,7 @@
 #include <deque>
 #include <optional>
 
-namespace hosts::network {
+namespace hosts::websocket {
 
 namespace {
 
@@ -289,4 +289,4 @@ std::uint64_t WebSocketLink::messagesSent() const {
     return impl_->sentMessages;
 }
 
-}  // namespace hosts::network
+}  // namespace hosts::websocket

@@ -13,9 +13,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "hosts/network/handshake_screen.h"
+#include "hosts/websocket/handshake_screen.h"
 
-namespace hosts::network {
+namespace hosts::websocket {
 
 // Far above the game's own traffic (a line is some tens of bytes, no message over 2 KiB) and far
 // below what costs a core: a peer can send no more than this a second, whatever its frames.
@@ -62,4 +62,4 @@ void refuseBadCloseCodes(WebSocket& socket) {
     });
 }
 
-}  // namespace hosts::network
+}  // namespace hosts::websocket

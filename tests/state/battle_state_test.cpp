@@ -1,20 +1,20 @@
 // The per-battle reset of the shared battle record.
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using records::BattleState;
+using state::BattleState;
 
 // A state as a finished battle might leave it: every field away from its reset value.
 BattleState wornState() {
     BattleState state;
     state.heights[0] = 0.0F;
     state.heights[17] = 42.5F;
-    for (const records::SideId id : {records::SideId::left, records::SideId::right}) {
-        records::Side& company = records::side(state, id);
-        company.gunX = 33.0F * static_cast<float>(records::sideNumber(id));
+    for (const state::SideId id : {state::SideId::left, state::SideId::right}) {
+        state::Side& company = state::side(state, id);
+        company.gunX = 33.0F * static_cast<float>(state::sideNumber(id));
         company.men = 4.0F;
         company.casualties = 97.0F;
         company.lastAngle = 45.5F;
@@ -22,7 +22,7 @@ BattleState wornState() {
         company.panelRow = 9;
         company.panelColumn = 9;
     }
-    state.shooter = records::SideId::right;
+    state.shooter = state::SideId::right;
     state.baseWind = -12.25F;
     state.wind = -7.0F;
     state.windArrow = 27;
@@ -37,16 +37,15 @@ BattleState wornState() {
 
 TEST(ResetBattle, GivesBothCompaniesTheirOpeningValues) {
     BattleState state = wornState();
-    records::resetBattle(state);
+    state::resetBattle(state);
 
     struct Expected {
-        records::SideId id;
+        state::SideId id;
         int panelColumn;
     };
-    for (const Expected expected :
-         {Expected{records::SideId::left, 4}, Expected{records::SideId::right, 27}}) {
-        SCOPED_TRACE(records::sideNumber(expected.id));
-        const records::Side& company = records::side(state, expected.id);
+    for (const Expected expected : {Expected{state::SideId::left, 4}, Expected{state::SideId::right, 27}}) {
+        SCOPED_TRACE(state::sideNumber(expected.id));
+        const state::Side& company = state::side(state, expected.id);
         EXPECT_EQ(company.men, 101.0F);
         EXPECT_EQ(company.casualties, 0.0F);
         EXPECT_EQ(company.lastAngle, 0.0F);
@@ -60,13 +59,11 @@ TEST(ResetBattle, GivesBothCompaniesTheirOpeningValues) {
 TEST(ResetBattle, LeavesEverythingElseAsItWas) {
     const BattleState before = wornState();
     BattleState state = before;
-    records::resetBattle(state);
+    state::resetBattle(state);
 
     EXPECT_EQ(state.heights, before.heights);
-    EXPECT_EQ(records::side(state, records::SideId::left).gunX,
-              records::side(before, records::SideId::left).gunX);
-    EXPECT_EQ(records::side(state, records::SideId::right).gunX,
-              records::side(before, records::SideId::right).gunX);
+    EXPECT_EQ(state::side(state, state::SideId::left).gunX, state::side(before, state::SideId::left).gunX);
+    EXPECT_EQ(state::side(state, state::SideId::right).gunX, state::side(before, state::SideId::right).gunX);
     EXPECT_EQ(state.shooter, before.shooter);
     EXPECT_EQ(state.baseWind, before.baseWind);
     EXPECT_EQ(state.wind, before.wind);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "app/backends.h"
 #include "app/play.h"
 #include "app/run_outputs.h"
-#include "app/runs.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "hosts/sdl/window_host.h"
@@ -79,7 +79,7 @@ int runWindow(const CommandLine& commandLine) {
     }
     machine::Task<PlayResult> game = play(machine, commandLine, outputs);
     game.begin();
-    host->run(machine);
+    host->loop(machine);
     const PlayResult result = game.result();
     if (result.ending == Ending::refused || result.ending == Ending::disconnected) {
         // The refusal, or why the game over the network ended, stays in view until a key is

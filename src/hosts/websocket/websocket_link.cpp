@@ -1,7 +1,7 @@
 // The connection between two machines playing one battle: a WebSocket of Boost.Beast on an Asio
 // thread of its own. Every handler runs on that thread; the game's thread only posts sends and
 // takes received messages from a bounded queue.
-#include "hosts/network/websocket_link.h"
+#include "hosts/websocket/websocket_link.h"
 
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
@@ -23,10 +23,10 @@
 #include <optional>
 #include <thread>
 
-#include "hosts/network/listening.h"
-#include "hosts/network/peer_stream.h"
+#include "hosts/websocket/listening.h"
+#include "hosts/websocket/peer_stream.h"
 
-namespace hosts::network {
+namespace hosts::websocket {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -674,4 +674,4 @@ std::uint64_t WebSocketLink::messagesSent() const {
     return impl_->sentMessages;
 }
 
-}  // namespace hosts::network
+}  // namespace hosts::websocket

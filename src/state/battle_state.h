@@ -1,4 +1,4 @@
-// The records every part of the game shares: the options of the run and the battle in progress.
+// What every part of the game shares: the options of the run and the battle in progress.
 #pragma once
 
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "machine/image.h"
 
-namespace records {
+namespace state {
 
 inline constexpr int kColumns = 320;
 
@@ -80,4 +80,4 @@ inline float screenY(float h) {
     return 200.0F - h;
 }
 
-}  // namespace records
+}  // namespace state

@@ -5,10 +5,10 @@
 #include <span>
 #include <string>
 
+#include "app/backends.h"
 #include "app/keys_file.h"
 #include "app/play.h"
 #include "app/run_outputs.h"
-#include "app/runs.h"
 #include "app/stop_signals.h"
 #include "hosts/files/output_file.h"
 #include "hosts/files/png_writer.h"

@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
-namespace records {
+namespace state {
 
 // The shooter, the men of both companies after the turn's desertion, and the wind the shell
 // flew in.
@@ -19,4 +19,4 @@ inline FiredShot firedShot(const BattleState& state) {
     return FiredShot{state.shooter, {state.sides[0].men, state.sides[1].men}, state.wind};
 }
 
-}  // namespace records
+}  // namespace state

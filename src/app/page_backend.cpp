@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/backends.h"
 #include "app/play.h"
 #include "app/run_outputs.h"
-#include "app/runs.h"
 #include "hosts/web/page_host.h"
 #include "machine/machine.h"
 #include "machine/task.h"
@@ -49,7 +49,7 @@ bool startPageGame(const CommandLine& commandLine) {
     if (page.commandLine.replay) {
         page.host.showReplay();
     }
-    page.host.run(page.machine, [&page] {
+    page.host.start(page.machine, [&page] {
         page.host.stopSound();
         page.host.finish(page.machine.screen);
         page.ended = true;

@@ -1,7 +1,7 @@
 // The per-battle reset of the shared battle record.
-#include "records/battle_state.h"
+#include "state/battle_state.h"
 
-namespace records {
+namespace state {
 
 namespace {
 
@@ -22,4 +22,4 @@ void resetBattle(BattleState& state) {
     state.nearMissKill = false;
 }
 
-}  // namespace records
+}  // namespace state

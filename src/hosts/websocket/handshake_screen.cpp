@@ -1,11 +1,11 @@
 // The screen of a connection's opening request and of the close codes a peer sends.
-#include "hosts/network/handshake_screen.h"
+#include "hosts/websocket/handshake_screen.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 
-namespace hosts::network {
+namespace hosts::websocket {
 
 namespace {
 
@@ -118,4 +118,4 @@ bool closeCodeAllowed(std::uint16_t code) {
            (code >= 3000 && code <= 4999);
 }
 
-}  // namespace hosts::network
+}  // namespace hosts::websocket

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace hosts::network {
+namespace hosts::websocket {
 
 // The opening request, as read from the connection.
 struct OpeningRequest {
@@ -47,4 +47,4 @@ bool wellFormedOrigin(std::string_view text);
 // True for a close code that a WebSocket may send (none at all included); any other is refused.
 bool closeCodeAllowed(std::uint16_t code);
 
-}  // namespace hosts::network
+}  // namespace hosts::websocket

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace hosts::network {
+namespace hosts::websocket {
 
 // Listens at `address` (empty: every interface, IPv6 and IPv4 alike, or IPv4 alone on a machine
 // without IPv6) and `port` (0: one the system picks). The reason, in words for the player, when it
@@ -55,4 +55,4 @@ inline std::optional<std::string> listenAt(boost::asio::io_context& io,
     return std::nullopt;
 }
 
-}  // namespace hosts::network
+}  // namespace hosts::websocket

@@ -1,4 +1,4 @@
-// The two ways to run the program: in a window with sound, or headless from a keys file.
+// The two backends the program runs in: a window with sound, or headless from a keys file.
 #pragma once
 
 #include "app/command_line.h"

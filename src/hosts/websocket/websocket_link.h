@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace hosts::network {
+namespace hosts::websocket {
 
 struct LinkSettings {
     // The game's own texts the connection sends by itself: the heartbeat, which it also drops
@@ -92,4 +92,4 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
-}  // namespace hosts::network
+}  // namespace hosts::websocket
