@@ -22,18 +22,7 @@ class LinkChannel final : public network::Channel {
 public:
     explicit LinkChannel(hosts::websocket::WebSocketLink& link) : link_(link) {}
     void send(const std::string& text) override { link_.send(text); }
-    network::Incoming receive(std::chrono::milliseconds wait) override {
-        hosts::websocket::Received received = link_.receive(wait);
-        switch (received.kind) {
-            case hosts::websocket::Received::Kind::message:
-                return {network::Incoming::Kind::message, std::move(received.text)};
-            case hosts::websocket::Received::Kind::closed:
-                return {network::Incoming::Kind::closed, std::move(received.text)};
-            case hosts::websocket::Received::Kind::nothing:
-                break;
-        }
-        return {};
-    }
+    connection::Received receive(std::chrono::milliseconds wait) override { return link_.receive(wait); }
 
 private:
     hosts::websocket::WebSocketLink& link_;
@@ -131,21 +120,21 @@ machine::Task<std::string> awaitOpening(machine::Machine& machine, hosts::websoc
                                         std::string& failure) {
     constexpr std::chrono::milliseconds kPoll{10};
     const auto until = std::chrono::steady_clock::now() + wait;
-    hosts::websocket::Received first = link.receive(std::min(wait, kPoll));
-    while (first.kind == hosts::websocket::Received::Kind::nothing && machine.running() &&
+    connection::Received first = link.receive(std::min(wait, kPoll));
+    while (first.kind == connection::Received::Kind::nothing && machine.running() &&
            std::chrono::steady_clock::now() < until) {
         co_await machine.animationFrame();
         first = link.receive(kPoll);
     }
     switch (first.kind) {
-        case hosts::websocket::Received::Kind::closed:
+        case connection::Received::Kind::closed:
             failure = first.text;
             co_return std::string();
-        case hosts::websocket::Received::Kind::nothing:
+        case connection::Received::Kind::nothing:
             failure = "the relay " + relayName(commandLine) + " gave no seat in " +
                       std::to_string(wait.count() / 1000) + " s";
             co_return std::string();
-        case hosts::websocket::Received::Kind::message:
+        case connection::Received::Kind::message:
             break;
     }
     std::string code = network::codeOfOpening(first.text);

@@ -4,17 +4,9 @@
 #include <chrono>
 #include <string>
 
-namespace network {
+#include "connection/received.h"
 
-struct Incoming {
-    enum class Kind {
-        nothing,  // no message came within the wait
-        message,
-        closed,  // the connection has ended; `text` says why, in words for the player
-    };
-    Kind kind = Kind::nothing;
-    std::string text;
-};
+namespace network {
 
 class Channel {
 public:
@@ -23,7 +15,7 @@ public:
     virtual void send(const std::string& text) = 0;
     // The next message, waiting at most `wait` for one. Messages that came before the end are
     // all handed out before it is told.
-    virtual Incoming receive(std::chrono::milliseconds wait) = 0;
+    virtual connection::Received receive(std::chrono::milliseconds wait) = 0;
 };
 
 }  // namespace network

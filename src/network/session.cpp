@@ -71,15 +71,15 @@ void Session::fail(const std::string& reason, Farewell farewell) {
 }
 
 void Session::takeMessages(std::chrono::milliseconds wait) {
-    Incoming incoming = channel_.receive(wait);
-    for (int taken = 0; incoming.kind == Incoming::Kind::message; ++taken) {
+    connection::Received incoming = channel_.receive(wait);
+    for (int taken = 0; incoming.kind == connection::Received::Kind::message; ++taken) {
         checks_.take(incoming.text);
         if (failedChecks() || failed() || taken == kMessagesAtOnce) {
             return;
         }
         incoming = channel_.receive(std::chrono::milliseconds{0});
     }
-    if (incoming.kind == Incoming::Kind::closed && lost_.empty()) {
+    if (incoming.kind == connection::Received::Kind::closed && lost_.empty()) {
         lost_ = incoming.text;
     }
 }

@@ -30,11 +30,11 @@ class FuzzChannel final : public network::Channel {
 public:
     std::deque<std::string> incoming;
     void send(const std::string& /*text*/) override {}
-    network::Incoming receive(std::chrono::milliseconds /*wait*/) override {
+    connection::Received receive(std::chrono::milliseconds /*wait*/) override {
         if (incoming.empty()) {
-            return {network::Incoming::Kind::closed, "the input has ended"};
+            return {connection::Received::Kind::closed, "the input has ended"};
         }
-        network::Incoming message{network::Incoming::Kind::message, std::move(incoming.front())};
+        connection::Received message{connection::Received::Kind::message, std::move(incoming.front())};
         incoming.pop_front();
         return message;
     }

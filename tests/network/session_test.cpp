@@ -26,14 +26,14 @@ public:
     std::vector<std::string> sent;
 
     void send(const std::string& text) override { sent.push_back(text); }
-    Incoming receive(std::chrono::milliseconds /*wait*/) override {
+    connection::Received receive(std::chrono::milliseconds /*wait*/) override {
         if (!incoming.empty()) {
-            Incoming message{Incoming::Kind::message, incoming.front()};
+            connection::Received message{connection::Received::Kind::message, incoming.front()};
             incoming.pop_front();
             return message;
         }
         if (!closedWith.empty()) {
-            return {Incoming::Kind::closed, closedWith};
+            return {connection::Received::Kind::closed, closedWith};
         }
         return {};
     }

@@ -260,14 +260,15 @@ void WebSocketLink::send(const std::string& text) {
 }
 
 // The page never waits: what has come is taken, and the game looks again at its next frame.
-Received WebSocketLink::receive(std::chrono::milliseconds /*wait*/) {
+connection::Received WebSocketLink::receive(std::chrono::milliseconds /*wait*/) {
     if (!impl_->received.empty()) {
-        Received incoming{Received::Kind::message, std::move(impl_->received.front())};
+        connection::Received incoming{connection::Received::Kind::message,
+                                      std::move(impl_->received.front())};
         impl_->received.pop_front();
         return incoming;
     }
     if (impl_->endReason) {
-        return {Received::Kind::closed, *impl_->endReason};
+        return {connection::Received::Kind::closed, *impl_->endReason};
     }
     return {};
 }

@@ -626,16 +626,17 @@ void WebSocketLink::send(const std::string& text) {
     post(impl_, [text](Impl& impl) { impl.queue(text); });
 }
 
-Received WebSocketLink::receive(std::chrono::milliseconds wait) {
+connection::Received WebSocketLink::receive(std::chrono::milliseconds wait) {
     std::unique_lock lock(impl_->mutex);
     impl_->changed.wait_for(lock, wait, [this] { return !impl_->received.empty() || impl_->endReason; });
     if (!impl_->received.empty()) {
-        Received incoming{Received::Kind::message, std::move(impl_->received.front())};
+        connection::Received incoming{connection::Received::Kind::message,
+                                      std::move(impl_->received.front())};
         impl_->received.pop_front();
         return incoming;
     }
     if (impl_->endReason) {
-        return {Received::Kind::closed, *impl_->endReason};
+        return {connection::Received::Kind::closed, *impl_->endReason};
     }
     return {};
 }

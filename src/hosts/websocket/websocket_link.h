@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "connection/received.h"
+
 namespace hosts::websocket {
 
 struct LinkSettings {
@@ -36,16 +38,6 @@ struct Destination {
     // `authorities` (a PEM file) when one is named (not in a web page: the browser checks).
     bool secure = false;
     std::string authorities;
-};
-
-struct Received {
-    enum class Kind {
-        nothing,  // no message came within the wait
-        message,
-        closed,  // the connection has ended; `text` says why, in words for the player
-    };
-    Kind kind = Kind::nothing;
-    std::string text;
 };
 
 class WebSocketLink final {
@@ -75,7 +67,7 @@ public:
     void send(const std::string& text);
     // The next message, waiting at most `wait` for one; every message that came before the end
     // is handed out before it is told.
-    Received receive(std::chrono::milliseconds wait);
+    connection::Received receive(std::chrono::milliseconds wait);
 
     // Sends what is queued, closes the WebSocket and stops the thread; waits a second or two at
     // most. Nothing is received afterwards.
