@@ -94,7 +94,7 @@ def players(connection, port, first, count, rounds):
         opener = join(port, "/room/NEW", source=source)
         code = opener.receive(10.0).split(" ")[1]
         friend = join(port, f"/room/{code}", source=source)
-        if friend.receive(10.0) != f"room {code}":
+        if not (friend.receive(10.0) or "").startswith(f"room {code} "):
             raise RuntimeError("a friend was not seated")
         pairs.append((opener, friend))
     connection.send(len(pairs))

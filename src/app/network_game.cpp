@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,12 +113,14 @@ std::string pageAddress(const CommandLine& commandLine, const std::string& code)
     return address;
 }
 
-// The relay's first message, which names the room of the seat it gave; empty, with the reason in
-// `failure`, when it gave none.
+// The relay's first message, which names the room of the seat it gave and the seat's secret; none,
+// with the reason in `failure`, when it gave none.
 // The wait goes on frame by frame, with the screen in view, where the link cannot wait itself.
-machine::Task<std::string> awaitOpening(machine::Machine& machine, hosts::websocket::WebSocketLink& link,
-                                        std::chrono::milliseconds wait, const CommandLine& commandLine,
-                                        std::string& failure) {
+machine::Task<std::optional<network::RoomOpening>> awaitOpening(machine::Machine& machine,
+                                                                hosts::websocket::WebSocketLink& link,
+                                                                std::chrono::milliseconds wait,
+                                                                const CommandLine& commandLine,
+                                                                std::string& failure) {
     constexpr std::chrono::milliseconds kPoll{10};
     const auto until = std::chrono::steady_clock::now() + wait;
     connection::Received first = link.receive(std::min(wait, kPoll));
@@ -129,20 +132,20 @@ machine::Task<std::string> awaitOpening(machine::Machine& machine, hosts::websoc
     switch (first.kind) {
         case connection::Received::Kind::closed:
             failure = first.text;
-            co_return std::string();
+            co_return std::nullopt;
         case connection::Received::Kind::nothing:
             failure = "the relay " + relayName(commandLine) + " gave no seat in " +
                       std::to_string(wait.count() / 1000) + " s";
-            co_return std::string();
+            co_return std::nullopt;
         case connection::Received::Kind::message:
             break;
     }
-    std::string code = network::codeOfOpening(first.text);
-    if (code.empty() || (commandLine.room != network::kNewRoom && code != commandLine.room)) {
+    std::optional<network::RoomOpening> opening = network::readRoomOpening(first.text);
+    if (!opening || (commandLine.room != network::kNewRoom && opening->code != commandLine.room)) {
         failure = relayName(commandLine) + " did not answer as a shellduel relay";
-        co_return std::string();
+        co_return std::nullopt;
     }
-    co_return code;
+    co_return opening;
 }
 
 }  // namespace
@@ -170,11 +173,12 @@ machine::Task<std::unique_ptr<NetworkGame>> NetworkGame::open(machine::Machine& 
                                                   commandLine.relaySecure, commandLine.authorities};
         parts->link = hosts::websocket::WebSocketLink::join(relay, settings);
         showOnScreen(machine, "REACHING THE RELAY " + hostName(commandLine.address));
-        const std::string code = co_await awaitOpening(machine, *parts->link, settings.silence, commandLine,
-                                                       parts->openingFailure);
-        if (code.empty()) {
+        const std::optional<network::RoomOpening> opening = co_await awaitOpening(
+            machine, *parts->link, settings.silence, commandLine, parts->openingFailure);
+        if (!opening) {
             co_return std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
         }
+        const std::string& code = opening->code;
         if (hosting) {
             std::printf(
                 "shellduel: room %s is open; the friend plays with --room %s --relay %s or opens %s\n",

@@ -22,7 +22,8 @@ std::optional<int> parseRelayOptions(int argc, const char* const* argv, RelayOpt
     CLI::App options(
         "Pairs shellduel players by room over WebSockets, and serves the game's web page.\n"
         "A player opens a room at /room/NEW and is told its six-sign code; the friend joins at\n"
-        "/room/CODE (shellduel --room CODE --relay HOST, or the page with ?room=CODE).",
+        "/room/CODE (shellduel --room CODE --relay HOST, or the page with ?room=CODE). A player whose\n"
+        "connection was lost returns to its seat at /room/CODE/back with the seat's secret.",
         "shellduel-relay");
     options.set_version_flag("--version", std::string(SHELLDUEL_VERSION));
     std::string listenAt;
@@ -46,6 +47,13 @@ std::optional<int> parseRelayOptions(int argc, const char* const* argv, RelayOpt
         ->type_name("ORIGIN");
     int expirySeconds = 600;
     options.add_option("--room-expiry", expirySeconds, "Seconds a room waits for the friend (default 600)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(1, 86400));
+    int rejoinSeconds = 120;
+    options
+        .add_option("--rejoin-time", rejoinSeconds,
+                    "Seconds the seat of a player whose connection was lost waits for its return, the "
+                    "room kept meanwhile (default 120)")
         ->type_name("SECONDS")
         ->check(CLI::Range(1, 86400));
     options.add_option("--max-rooms", out.mostRooms, "Rooms open at once (default 10000)")
@@ -86,6 +94,7 @@ std::optional<int> parseRelayOptions(int argc, const char* const* argv, RelayOpt
             listenAt);
     }
     out.roomExpiry = std::chrono::seconds(expirySeconds);
+    out.rejoinTime = std::chrono::seconds(rejoinSeconds);
     out.codeSigns = network::capitals(out.codeSigns);
     if (out.codeSigns.find_first_not_of(network::kCodeSigns) != std::string::npos) {
         return fault("--code-signs takes signs of room codes, " + std::string(network::kCodeSigns) + ": " +

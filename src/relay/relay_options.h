@@ -22,6 +22,7 @@ struct RelayOptions {
     std::string pageFolder;                   // the web page's files; empty: no page is served
     std::vector<std::string> allowedOrigins;  // pages elsewhere that may open rooms, as "https://NAME"
     std::chrono::milliseconds roomExpiry{std::chrono::minutes(10)};  // a room nobody joins closes
+    std::chrono::milliseconds rejoinTime{std::chrono::minutes(2)};   // a lost player's seat waits
     std::size_t mostRooms = 10000;
     std::string codeSigns;  // the signs this relay's codes begin with; empty: any
     AddressLimits addresses;

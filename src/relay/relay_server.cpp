@@ -1,8 +1,8 @@
 // The relay's server: one thread that listens, serves the page's files and seats the players of
 // every room, over plain TCP or TLS. Each connection first sends an HTTP request: a page file is
 // answered, /room/NEW or /room/CODE is upgraded to a WebSocket and takes a seat once the handshake
-// is done, anything else is refused. A connection that is slow to ask is let go after a few
-// seconds, never having taken a seat.
+// is done (/room/CODE/back once its first message gives the seat's secret), anything else is refused. A
+// connection that is slow to ask is let go after a few seconds, never having taken a seat.
 #include "relay/relay_server.h"
 
 #include <algorithm>
@@ -49,6 +49,8 @@ namespace {
 constexpr std::chrono::seconds kHandshakeTime{5};
 // A seated player that sends nothing, not even the game's heartbeat, for this long is gone.
 constexpr std::chrono::seconds kSilenceTime{60};
+// A returning player's first message, its seat's secret, comes within this long or not at all.
+constexpr std::chrono::seconds kReturnTime{5};
 // Refused connections are read a little longer, so that the refusal is not lost to a reset.
 constexpr std::chrono::seconds kDrainTime{1};
 constexpr std::chrono::milliseconds kAcceptPause{100};  // after a failed accept (no descriptors left)
@@ -96,7 +98,7 @@ struct Core {
           page(std::move(pageFiles)),
           scheme(tls ? "https" : "http"),
           book(relayOptions.addresses),
-          rooms(RoomLimits{relayOptions.mostRooms, relayOptions.roomExpiry,
+          rooms(RoomLimits{relayOptions.mostRooms, relayOptions.roomExpiry, relayOptions.rejoinTime,
                            relayOptions.codeSigns.empty() ? std::string(network::kCodeSigns)
                                                           : relayOptions.codeSigns},
                 book, network::formatMessage(network::Heartbeat{}), log) {}
@@ -127,7 +129,10 @@ template <typename Stream>
 class Connection final : public Seat, public std::enable_shared_from_this<Connection<Stream>> {
 public:
     Connection(std::shared_ptr<Core> core, Stream stream, std::string address)
-        : core_(std::move(core)), address_(std::move(address)), stream_(std::move(stream)) {
+        : core_(std::move(core)),
+          address_(std::move(address)),
+          stream_(std::move(stream)),
+          returnTimer_(beast::get_lowest_layer(*stream_).get_executor()) {
         ++core_->connections;
         hosts::websocket::paceReads(beast::get_lowest_layer(*stream_));
     }
@@ -160,7 +165,8 @@ public:
             // The room closes once this call is over: the rooms are in the middle of passing on.
             dismiss({kTakesNothing, "takes in nothing of what is sent to it"});
             asio::post(socket_->get_executor(), [self = this->shared_from_this()] {
-                self->core_->rooms.left(*self, self->who() + " took in nothing of what was sent to it",
+                self->core_->rooms.left(*self, Rooms::Ending::closed,
+                                        self->who() + " took in nothing of what was sent to it",
                                         Clock::now());
             });
             return;
@@ -178,6 +184,12 @@ public:
     }
 
 private:
+    // The room a WebSocket asks for: NEW, a code, or a code to return to.
+    struct Wanted {
+        std::string room;
+        bool returning = false;
+    };
+
     // --- the request
 
     void readRequest() {
@@ -197,9 +209,10 @@ private:
         const http::request<http::empty_body>& request = parser_->get();
         const std::string_view target = view(request.target());
         if (websocket::is_upgrade(request)) {
-            const std::optional<std::string> wanted = roomOf(target);
+            const std::optional<Wanted> wanted = roomOf(target);
             if (!wanted) {
-                refuse(http::status::not_found, "Only /room/NEW and /room/CODE are WebSockets here.\n");
+                refuse(http::status::not_found,
+                       "Only /room/NEW, /room/CODE and /room/CODE/back are WebSockets here.\n");
                 return;
             }
             if (!core_->originAllowed(view(request[http::field::origin]), view(request[http::field::host]))) {
@@ -225,14 +238,19 @@ private:
         serve(*file, request);
     }
 
-    // The room a WebSocket asks for: NEW or a code, in either case.
-    static std::optional<std::string> roomOf(std::string_view target) {
+    // The room a WebSocket asks for: NEW or a code, in either case, or a code with /back after it.
+    static std::optional<Wanted> roomOf(std::string_view target) {
         if (!target.starts_with(kRoomPath)) {
             return std::nullopt;
         }
-        std::string code = network::capitals(target.substr(kRoomPath.size()));
-        if (code == network::kNewRoom || network::isRoomCode(code)) {
-            return code;
+        std::string_view rest = target.substr(kRoomPath.size());
+        const bool returning = rest.ends_with(network::kReturnPath);
+        if (returning) {
+            rest.remove_suffix(network::kReturnPath.size());
+        }
+        std::string code = network::capitals(rest);
+        if ((code == network::kNewRoom && !returning) || network::isRoomCode(code)) {
+            return Wanted{std::move(code), returning};
         }
         return std::nullopt;
     }
@@ -319,7 +337,7 @@ private:
 
     // --- the WebSocket
 
-    void upgrade(const std::string& wanted) {
+    void upgrade(const Wanted& wanted) {
         beast::get_lowest_layer(*stream_).expires_never();
         socket_.emplace(std::move(*stream_));
         stream_.reset();
@@ -339,45 +357,90 @@ private:
         });
     }
 
-    void seated(const std::string& wanted) {
+    void seated(const Wanted& wanted) {
         ErrorCode ignored;
         beast::get_lowest_layer(*socket_).socket().set_option(tcp::no_delay(true), ignored);
         if (core_->stopping) {
             dismiss({static_cast<std::uint16_t>(websocket::close_code::going_away), "the relay is stopping"});
-        } else if (wanted == network::kNewRoom) {
+        } else if (wanted.returning) {
+            awaitSecret(wanted.room);
+            return;
+        } else if (wanted.room == network::kNewRoom) {
             core_->rooms.open(this->shared_from_this(), Clock::now());
         } else {
-            core_->rooms.join(wanted, address_, this->shared_from_this(), Clock::now());
+            core_->rooms.join(wanted.room, address_, this->shared_from_this(), Clock::now());
         }
         readMessage();
+    }
+
+    // A returning player holds no seat until its first message, within a few seconds, gives the
+    // secret of one; anything else, or nothing, is a wrong secret.
+    void awaitSecret(const std::string& code) {
+        returnTimer_.expires_after(kReturnTime);
+        returnTimer_.async_wait([self = this->shared_from_this(), code](ErrorCode error) {
+            if (!error && !self->answered_) {
+                self->answered_ = true;
+                self->core_->rooms.back(code, {}, self->address_, self, Clock::now());
+            }
+        });
+        socket_->async_read(buffer_, [self = this->shared_from_this(), code](ErrorCode error, std::size_t) {
+            if (self->answered_) {
+                // Too late: the wrong secret's close is on its way; what comes meanwhile is dropped.
+                self->afterRead(error);
+                return;
+            }
+            self->answered_ = true;
+            self->returnTimer_.cancel();
+            std::optional<std::string> secret;
+            if (!error && self->socket_->got_text()) {
+                secret = network::secretOfReturn(beast::buffers_to_string(self->buffer_.data()));
+            }
+            self->buffer_.consume(self->buffer_.size());
+            // A connection that ends before its first message has missed as surely as a wrong one.
+            self->closed_ = self->closed_ || static_cast<bool>(error);
+            self->core_->rooms.back(code, secret.value_or(std::string()), self->address_, self, Clock::now());
+            if (!error) {
+                self->readMessage();
+            }
+        });
     }
 
     std::string who() const { return place == 0 ? "the opener" : "the friend"; }
 
     void readMessage() {
         socket_->async_read(buffer_, [self = this->shared_from_this()](ErrorCode error, std::size_t) {
-            if (error) {
-                self->closed_ = true;
-                std::string why = self->who();
-                if (error == websocket::error::bad_close_code ||
-                    !hosts::websocket::closeCodeAllowed(self->socket_->reason().code)) {
-                    why += " closed its connection with a code no WebSocket sends";
-                } else if (error == websocket::error::closed) {
-                    why += " closed its connection";
-                } else if (error == websocket::error::message_too_big ||
-                           error == websocket::error::buffer_overflow) {
-                    why += " sent a message longer than any the game sends";
-                } else {
-                    why += " lost its connection";
-                }
-                self->core_->rooms.left(*self, why, Clock::now());
-                return;
-            }
-            std::string message = beast::buffers_to_string(self->buffer_.data());
-            self->buffer_.consume(self->buffer_.size());
-            self->core_->rooms.pass(*self, std::move(message), !self->socket_->got_text());
-            self->readMessage();
+            self->afterRead(error);
         });
+    }
+
+    void afterRead(ErrorCode error) {
+        if (error) {
+            closed_ = true;
+            std::string why = who();
+            // A page going away (a reload) closes with 1001: as lost as a connection that just ends.
+            Rooms::Ending ending = Rooms::Ending::closed;
+            if (error == websocket::error::bad_close_code ||
+                !hosts::websocket::closeCodeAllowed(socket_->reason().code)) {
+                why += " closed its connection with a code no WebSocket sends";
+            } else if (error == websocket::error::closed) {
+                if (socket_->reason().code == websocket::close_code::going_away) {
+                    ending = Rooms::Ending::lost;
+                }
+                why += " closed its connection";
+            } else if (error == websocket::error::message_too_big ||
+                       error == websocket::error::buffer_overflow) {
+                why += " sent a message longer than any the game sends";
+            } else {
+                ending = Rooms::Ending::lost;
+                why += " lost its connection";
+            }
+            core_->rooms.left(*this, ending, why, Clock::now());
+            return;
+        }
+        std::string message = beast::buffers_to_string(buffer_.data());
+        buffer_.consume(buffer_.size());
+        core_->rooms.pass(*this, std::move(message), !socket_->got_text());
+        readMessage();
     }
 
     void write() {
@@ -420,6 +483,8 @@ private:
     std::optional<http::request_parser<http::empty_body>> parser_;
     std::deque<std::pair<std::string, bool>> outgoing_;
     std::optional<Dismissal> dismissal_;
+    asio::steady_timer returnTimer_;
+    bool answered_ = false;  // a returning player's secret, or the lack of it, has been judged
     bool writing_ = false;
     bool closed_ = false;
 };
@@ -469,7 +534,8 @@ struct RelayServer::Impl {
     }
 
     void sweep() {
-        const auto every = std::min<Clock::duration>(std::chrono::seconds(1), core->options.roomExpiry / 4);
+        const auto every = std::min<Clock::duration>(
+            {std::chrono::seconds(1), core->options.roomExpiry / 4, core->options.rejoinTime / 4});
         sweeper.expires_after(every);
         sweeper.async_wait([this](ErrorCode error) {
             if (error || core->stopping) {

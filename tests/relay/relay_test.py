@@ -126,6 +126,15 @@ def same_battle(opener, joiner):
     check(log.count(b'"event":"end"') == 1 and log.count(b'"event":"turn"') > 2, "no whole battle was played")
 
 
+OPENING = re.compile(r"room ([2-9A-HJ-NP-Z]{6}) ([A-Za-z0-9_-]{21}[AQgw])")
+
+
+def seated(peer):
+    """The code and secret the relay gives a player it seats; empty ones for any other first message."""
+    found = OPENING.fullmatch(peer.receive(5.0) or "")
+    return (found.group(1), found.group(2)) if found else ("", "")
+
+
 def refused(peer):
     """The close code and reason a refused player gets, once the relay closes."""
     message = peer.receive(5.0)
@@ -243,7 +252,7 @@ def case_a_flooding_player_holds_little_of_a_core():
         other = join(port, "/room/NEW")
         code = other.receive(5.0).split(" ")[1]
         flooder = join(port, f"/room/{code}")
-        check(flooder.receive(5.0) == f"room {code}", f"{name}: the flooder is not seated")
+        check(seated(flooder)[0] == code, f"{name}: the flooder is not seated")
         if name.startswith("empty"):
             flooder.frame(1, b"line", fin=False)
             chunk, beat = flooder.encoded(0, b"", fin=False) * 4096, None
@@ -282,9 +291,9 @@ def case_a_flooding_player_holds_little_of_a_core():
         check(late and max(late) < 2.0, f"{name}: the other player's lines came after up to {max(late or [0]):.2f} s")
         check(process.poll() is None, f"{name}: the relay did not wait out the flood")
         flooder.vanish()
-        # What the flooder sent before it went may still come, then the room closes.
-        passed = other.receive_until("the end of the room", 10.0)
-        check(passed[-1] is None and set(passed[:-1]) <= {"line 61.2"},
+        # What the flooder sent before it went may still come, then word that it is gone.
+        passed = other.receive_until("gone", 10.0)
+        check(passed[-1] == "gone" and set(passed[:-1]) <= {"line 61.2"},
               f"{name}: the other player, once the flooder is gone, got {passed[:3]}")
         print(f"{name}: {sent} bytes in {seconds} s, the relay spent {spent:.3f} s, "
               f"the other's lines came after up to {max(late or [0]):.3f} s")
@@ -308,7 +317,7 @@ def case_refusals():
     for origin in (f"http://127.0.0.1:{port}", "https://friends.example", None):
         opener = join(port, "/room/new", origin)
         opening = opener.receive(5.0)
-        check(opening is not None and re.fullmatch(r"room [2-9A-HJ-NP-Z]{6}", opening),
+        check(opening is not None and OPENING.fullmatch(opening),
               f"no room's code for {origin}: {opening!r}")
         codes.append((opener, opening.split(" ")[1] if opening else ""))
     opener, code = codes[0]
@@ -316,7 +325,7 @@ def case_refusals():
     opener.send("beat")
     check(opener.receive(5.0) == "beat", "the relay does not answer a waiting opener's heartbeat")
     visitor = join(port, f"/room/{code}")
-    check(visitor.receive(5.0) == f"room {code}", "the friend is not told its room")
+    check(seated(visitor)[0] == code, "the friend is not told its room")
     opener.send("hello from the opener")
     check(visitor.receive(5.0) == "hello from the opener", "the opener's message is not passed on")
     visitor.frame(2, b"\x00\x01binary")
@@ -344,7 +353,7 @@ def case_a_close_code_no_websocket_sends_is_refused():
         other = join(port, "/room/NEW")
         code = other.receive(5.0).split(" ")[1]
         player = join(port, f"/room/{code}")
-        check(player.receive(5.0) == f"room {code}", f"{close_code}: the player is not seated")
+        check(seated(player)[0] == code, f"{close_code}: the player is not seated")
         echoed = close_answered(player, close_code)
         check(echoed != refused_code, f"close code {close_code} was {'answered' if echoed else 'not answered'}")
         check(other.receive(5.0) is None, f"{close_code}: the room outlived its player's close")
@@ -373,7 +382,7 @@ def case_guessing_is_throttled():
     late = join(port, f"/room/{code}")
     check(refused(late)[0] == 4429, "the guessing address is let into the room")
     other = join(port, f"/room/{code}", source="127.0.0.2")
-    check(other.receive(5.0) == f"room {code}", "another address cannot join the room")
+    check(seated(other)[0] == code, "another address cannot join the room")
     stop(process)
 
 
@@ -396,7 +405,7 @@ def case_its_command_line():
     result = subprocess.run([RELAY, "--help"], capture_output=True, timeout=10)
     text = result.stdout.decode()
     check(result.returncode == 0, f"--help ended with {result.returncode}")
-    for option in ("--tls-cert", "--tls-key", "--page", "--allow-origin", "--room-expiry", "--max-rooms",
+    for option in ("--tls-cert", "--tls-key", "--page", "--allow-origin", "--room-expiry", "--rejoin-time", "--max-rooms",
                    "--max-per-address", "--max-code-misses", "--version", "[ADDRESS:]PORT"):
         check(option in text, f"--help does not list {option}")
     empty = path("empty")
@@ -412,6 +421,7 @@ def case_its_command_line():
         (["--tls-cert", certificate, "--tls-key", certificate, "127.0.0.1:0"], 1, "cannot use the certificate"),
         (["--page", empty, "127.0.0.1:0"], 1, "no index.html"),
         (["--room-expiry", "0", "0"], 2, "room-expiry"),
+        (["--rejoin-time", "0", "0"], 2, "rejoin-time"),
         (["192.0.2.1:0"], 1, "cannot listen"),
         (["--code-signs", "AB0", "0"], 2, "--code-signs"),
     ]:
@@ -428,6 +438,149 @@ def case_its_command_line():
         opener.sock.close()
     check(firsts == {"Z", "9"}, f"codes of 20 rooms begin with {sorted(firsts)}, not Z and 9")
     stop(process)
+
+
+def pair(port):
+    """A room with both its players: the opener, the friend, the code and each one's secret."""
+    opener = join(port, "/room/NEW")
+    code, first = seated(opener)
+    friend = join(port, f"/room/{code}")
+    friends_code, second = seated(friend)
+    check(code and friends_code == code and first and second and first != second,
+          f"no room with two secrets: {code} {friends_code} {first!r} {second!r}")
+    return opener, friend, code, first, second
+
+
+def come_back(port, code, secret, source="127.0.0.1"):
+    """A player returning to its seat in the room with the seat's secret."""
+    peer = join(port, f"/room/{code}/back", source=source)
+    peer.send(f"back {secret}")
+    return peer
+
+
+def passes(sender, receiver, text):
+    """Whether the message the sender sends is the next the receiver gets."""
+    sender.send(text)
+    return receiver.receive(5.0) == text
+
+
+def quiet(peer, seconds):
+    """Whether nothing comes to the peer for that long."""
+    try:
+        peer.receive(seconds)
+    except TimeoutError:
+        return True
+    return False
+
+
+def case_a_lost_player_returns():
+    """A player whose connection ends without a close, or with a page's 1001, gets its seat back
+    with its secret, and the room goes on; a close with 1000 still ends the room."""
+    process, port, _ = relay()
+    opener, friend, code, first, second = pair(port)
+    check(passes(opener, friend, "line 1 0 45,100"), "the room does not pass messages on")
+    friend.vanish()
+    check(opener.receive(5.0) == "gone", "the player who stays is not told the other is gone")
+    # While the seat waits, the stayer's heartbeats are answered and its other messages dropped.
+    opener.send("line 2 10 30,80")
+    opener.send("beat")
+    check(opener.receive(5.0) == "beat" and quiet(opener, 0.5), "the stayer's heartbeat is not answered once")
+    check(refused(join(port, f"/room/{code}"))[0] == 4409, "a friend without the secret takes the kept seat")
+    returner = come_back(port, code, second)
+    check(returner.receive(5.0) == "back", "the returner is not told it is back")
+    check(opener.receive(5.0) == "back", "the player who stayed is not told the other is back")
+    check(passes(opener, returner, "line 3 20 45,100") and passes(returner, opener, "turn 1 0123456789abcdef"),
+          "messages do not pass both ways after the return")
+    # A reloaded page closes with 1001: its seat is kept as well, here the opener's.
+    close_answered(opener, 1001)
+    check(returner.receive(5.0) == "gone", "a close with 1001 is not taken for a lost connection")
+    opener = come_back(port, code, first)
+    check(opener.receive(5.0) == "back" and returner.receive(5.0) == "back", "the opener does not get its seat back")
+    check(passes(returner, opener, "line 4 30 10,10"), "the returned opener gets nothing")
+    # A normal close ends the room, as ever.
+    close_answered(returner, 1000)
+    check(opener.receive(5.0) is None and opener.close_code == 1000, "a close with 1000 kept the room")
+    check(refused(come_back(port, code, second))[0] == 4404, "a room ended by a normal close can be returned to")
+    log = stop(process)
+    for line in (f"room {code}: player 2 gone, kept 120 s", f"room {code}: player 2 back after 0 s",
+                 f"room {code}: player 1 gone, kept 120 s", f"room {code}: player 1 back after 0 s"):
+        check(line in log, f"no line {line!r} in the log: {log!r}")
+    check(first not in log and second not in log and "127.0.0.1" not in log, f"the relay logs a secret: {log!r}")
+
+
+def case_a_wrong_secret_is_refused():
+    """A return without the seat's secret is refused with 4403 and counts as a missed code: once
+    the address has missed as many as it may, even the right secret is refused to it for a while.
+    The room's players are not disturbed."""
+    process, port, _ = relay("--max-code-misses", "5")
+    opener, friend, code, first, second = pair(port)
+    other_code, other_secret = seated(join(port, "/room/NEW"))
+    wrong = ("B" if second[0] == "A" else "A") + second[1:]
+    refusal = (4403, f"wrong secret for room {code}")
+    # Nothing within five seconds.
+    started = time.monotonic()
+    silent = join(port, f"/room/{code}/back")
+    check(silent.receive(15.0) is None and (silent.close_code, silent.close_reason) == refusal,
+          f"a silent return: {silent.close_code} {silent.close_reason!r}")
+    waited = time.monotonic() - started
+    check(4.9 < waited < 10.0, f"a silent return was let go after {waited:.1f} s")
+    for what, first_message in [
+        ("a wrong secret", lambda peer: peer.send(f"back {wrong}")),
+        ("another room's secret", lambda peer: peer.send(f"back {other_secret}")),
+        ("a heartbeat", lambda peer: peer.send("beat")),
+        ("the secret in a binary message", lambda peer: peer.frame(2, f"back {second}".encode())),
+    ]:
+        peer = join(port, f"/room/{code}/back")
+        first_message(peer)
+        check(refused(peer) == refusal, f"{what}: {peer.close_code} {peer.close_reason!r}")
+    check(refused(come_back(port, code, second))[0] == 4429, "an address that missed five times may still return")
+    check(refused(come_back(port, "ZZZZZZ", second, source="127.0.0.2"))[0] == 4404, "a return to no room")
+    check(passes(opener, friend, "line 1 0 45,100") and passes(friend, opener, "turn 1 0123456789abcdef"),
+          "the room was disturbed by the wrong returns")
+    log = stop(process)
+    check(second not in log and wrong not in log and first not in log, f"the relay logs a secret: {log!r}")
+    check(other_code and "back after" not in log, f"a wrong secret took a seat: {log!r}")
+
+
+def case_a_return_takes_the_seat_of_a_connection_still_open():
+    """A player returns while its old connection has not died yet: the old one is let go with 4001,
+    the new one takes the seat, and its end no longer ends anything."""
+    process, port, _ = relay()
+    opener, friend, code, _, second = pair(port)
+    returner = come_back(port, code, second)
+    check(returner.receive(5.0) == "back" and opener.receive(5.0) == "back", "both players are not told of the return")
+    check(friend.receive(5.0) is None and (friend.close_code, friend.close_reason) ==
+          (4001, "your seat was taken by your return"), f"the old connection: {friend.close_code} {friend.close_reason!r}")
+    friend.vanish()
+    check(passes(opener, returner, "line 1 0 45,100") and passes(returner, opener, "turn 1 0123456789abcdef"),
+          "messages do not pass between the opener and the returned friend")
+    check(quiet(opener, 0.5), "the old connection's end reached the opener")
+    log = stop(process)
+    check(f"room {code}: player 2 back after 0 s" in log and "gone" not in log, f"the log: {log!r}")
+
+
+def case_a_kept_seat_waits_only_so_long():
+    """Nobody comes back within --rejoin-time: the player who stayed is let go with 4410 and the room
+    closes. The one who stays leaving too closes it at once."""
+    process, port, _ = relay("--rejoin-time", "1")
+    opener, friend, code, _, second = pair(port)
+    friend.vanish()
+    check(opener.receive(5.0) == "gone", "the player who stays is not told the other is gone")
+    started = time.monotonic()
+    check(opener.receive(10.0) is None and (opener.close_code, opener.close_reason) ==
+          (4410, "the opponent did not come back within 1 s"), f"{opener.close_code} {opener.close_reason!r}")
+    waited = time.monotonic() - started
+    check(waited < 3.0, f"the player who stayed was let go after {waited:.1f} s")
+    check(refused(come_back(port, code, second))[0] == 4404, "a room given up can be returned to")
+    opener, friend, other_code, _, other_second = pair(port)
+    friend.vanish()
+    check(opener.receive(5.0) == "gone", "the player who stays is not told the other is gone")
+    opener.vanish()
+    time.sleep(0.3)
+    check(refused(come_back(port, other_code, other_second))[0] == 4404, "a room both have left can be returned to")
+    log = stop(process)
+    check(f"room {code}: player 2 gone, kept 1 s" in log and "the opponent did not come back" in log,
+          f"the log: {log!r}")
 
 
 CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
