@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -44,12 +45,43 @@ KeysFile::KeysFile(const std::string& path) {
 }
 
 bool KeysFile::readable(int milliseconds) {
-    if (!error_.empty() || gptr() < egptr() || stopSignal() != 0) {
+    if (!error_.empty() || ended_ || holdsLine() || stopSignal() != 0) {
         return true;
     }
     pollfd ready{.fd = descriptor_, .events = POLLIN, .revents = 0};
     const int polled = ::poll(&ready, 1, milliseconds);
-    return polled > 0 || (polled < 0 && errno != EINTR) || stopSignal() != 0;
+    if (polled < 0 && errno != EINTR) {
+        return true;
+    }
+    if (polled > 0) {
+        readMore();
+    }
+    return !error_.empty() || ended_ || holdsLine() || stopSignal() != 0;
+}
+
+bool KeysFile::holdsLine() const {
+    const bool full = gptr() == buffer_.data() && egptr() == buffer_.data() + buffer_.size();
+    return full || std::find(gptr(), egptr(), '\n') != egptr();
+}
+
+void KeysFile::readMore() {
+    // What is still to be read moves to the front, and what has come is read in after it.
+    const std::size_t held = egptr() != nullptr ? static_cast<std::size_t>(egptr() - gptr()) : 0;
+    if (held > 0 && gptr() != buffer_.data()) {
+        std::memmove(buffer_.data(), gptr(), held);
+    }
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + held);
+    if (held == buffer_.size()) {
+        return;
+    }
+    const ssize_t count = ::read(descriptor_, buffer_.data() + held, buffer_.size() - held);
+    if (count > 0) {
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + held + static_cast<std::size_t>(count));
+    } else if (count == 0) {
+        ended_ = true;
+    } else if (errno != EINTR && errno != EAGAIN) {
+        error_ = std::strerror(errno);
+    }
 }
 
 KeysFile::~KeysFile() {
@@ -59,7 +91,7 @@ KeysFile::~KeysFile() {
 }
 
 KeysFile::int_type KeysFile::underflow() {
-    if (!error_.empty()) {
+    if (!error_.empty() || ended_) {
         return traits_type::eof();
     }
     for (;;) {

@@ -19,17 +19,24 @@ public:
 
     // Why the file could not be read, as the C library says it; empty while it can.
     const std::string& error() const { return error_; }
-    // Whether a read would answer at once (bytes, the end, a fault or a stop signal), waiting at
-    // most `milliseconds` for it.
+    // Whether the keys can be read on at once: a whole line is here (or as much as the buffer
+    // holds), or the end, a fault or a stop signal has come. Waits at most `milliseconds` for it,
+    // reading what comes meanwhile, so a line that stalls halfway is not waited for in one read.
     bool readable(int milliseconds);
 
 protected:
     int_type underflow() override;
 
 private:
+    // A line end in what is read already, or no room to read more.
+    bool holdsLine() const;
+    // Reads what has come after what is held; notes the end or a fault.
+    void readMore();
+
     int descriptor_ = -1;
     bool own_ = false;
     std::string error_;
+    bool ended_ = false;
     std::array<char, 65536> buffer_{};
 };
 

@@ -214,14 +214,18 @@ def case_the_opponent_vanishes_mid_battle():
 
 def case_a_lost_opponent_is_seen_at_the_players_own_prompt():
     """Keys from a pipe that stays open and says nothing more: the network opens before the first
-    key, and an opponent that dies or falls silent while this player thinks ends the game at once."""
-    # How each way ends the opponent, the host's message, and how long after its last word the
-    # host may at most take to see it (the silent one is given a 1 s timeout).
+    key, and an opponent that dies or falls silent while this player thinks ends the game at once,
+    also while the pipe has stalled halfway through a line."""
+    # How each way ends the opponent, the host's message, how long after its last word the host
+    # may at most take to see it (the silent one is given a 1 s timeout), and what the keys say at
+    # the host's own prompt before they stall.
     ways = [
-        ("killed", [], Peer.vanish, "connection to the opponent was lost", 0.0),
-        ("silent", ["--peer-timeout", "1000"], lambda peer: None, "not even a heartbeat, for 1 s", 1.0),
+        ("killed", [], Peer.vanish, "connection to the opponent was lost", 0.0, b""),
+        ("silent", ["--peer-timeout", "1000"], lambda peer: None, "not even a heartbeat, for 1 s", 1.0, b""),
+        ("killed, keys stalled halfway through a line", [], Peer.vanish, "connection to the opponent was lost",
+         0.0, b"45"),
     ]
-    for name, options, end, message, allowed in ways:
+    for name, options, end, message, allowed, half_line in ways:
         hosting = subprocess.Popen(
             [PROGRAM, "--headless", "--keys", "-", "--host", "127.0.0.1:0", "--time", "12:00:05", *options],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -234,6 +238,8 @@ def case_a_lost_opponent_is_seen_at_the_players_own_prompt():
             last_word = time.monotonic()
             peer.receive_until("line 3 ")
             # The host fires first: it sits at its own prompt, its keys stalled.
+            hosting.stdin.write(half_line)
+            hosting.stdin.flush()
             time.sleep(0.3)
             check(hosting.poll() is None, f"{name}: the host ended at its own prompt")
             end(peer)
