@@ -4,15 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
-#include <iostream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/option_help.h"
 #include "app/option_rules.h"
+#include "app/option_table.h"
 #include "hosts/files/output_file.h"
 #include "hosts/websocket/handshake_screen.h"
 #include "machine/clock.h"
@@ -41,23 +43,9 @@ bool parseSkills(const std::string& text, int& left, int& right) {
 }
 
 int fault(const std::string& message) {
-    std::cerr << "shellduel: " << message << '\n';
+    std::fprintf(stderr, "shellduel: %s\n", message.c_str());
     return 2;
 }
-
-// A file name may not be empty: an empty one would name no file, or the folder the game runs in.
-const CLI::Validator kFileName(
-    [](const std::string& text) { return text.empty() ? std::string("a file name, not an empty text") : ""; },
-    "", "file name");
-
-// Only digits: no sign, blank, point or base prefix.
-const CLI::Validator kPlainWholeNumber(
-    [](const std::string& text) {
-        const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
-                                                         [](char c) { return c >= '0' && c <= '9'; });
-        return digits ? std::string() : "not a plain whole number: " + text;
-    },
-    "", "plain whole number");
 
 // Where a file of the command line is: its device and number when it exists, otherwise the path
 // with its links followed. Devices such as /dev/null take any number of roles.
@@ -112,164 +100,124 @@ std::optional<std::string> sameFileTwice(const CommandLine& out) {
     return std::nullopt;
 }
 
-// Reads the command line into `given`: every option's value as given, with no rule applied and no
-// file read. The status to exit with at once after --help, --version or a refusal.
-std::optional<int> readOptions(int argc, const char* const* argv, GivenOptions& given) {
-    CLI::App options("A cannon duel for two players on one keyboard.", "shellduel");
-    options.get_formatter()->column_width(24);
-    options.footer(
-        "Keys in the window:\n"
-        "  F1                    Show these keys over the picture until the next key\n"
-        "  F11, Alt+Enter        Fullscreen on and off\n"
-        "  F12                   Save the screen as a PNG picture in your pictures folder\n"
-        "  Ctrl+M                Sound off and on\n"
-        "  Ctrl+Q                End the game, as closing the window does");
-    options.set_version_flag("--version", std::string("shellduel ") + SHELLDUEL_VERSION,
-                             "Print the name and version of the game");
+// One argument read: how many arguments it took, and its fault if it cannot be read.
+struct ArgumentRead {
+    int taken = 1;
+    std::optional<std::string> fault;
+};
 
-    options.add_flag("--headless", given.direct.headless,
-                     "Run with no window and no sound device, typing --keys");
-    options
-        .add_option("--keys", given.direct.keysFile,
-                    "Lines to type in a headless run, each then Enter; - is standard input")
-        ->type_name("FILE")
-        ->check(kFileName);
-    const CLI::Validator timeOfDay(
-        [](const std::string& text) {
-            return machine::isTimeOfDay(text) ? std::string() : "not a time of day HH:MM:SS: " + text;
-        },
-        "", "time of day");
-    options
-        .add_option("--time", given.direct.time,
-                    "Fix the time of day the game reads (it seeds the random numbers)")
-        ->type_name("HH:MM:SS")
-        ->check(timeOfDay);
-    options.add_flag("--monochrome", given.direct.monochrome, "Pretend the machine has a monochrome adapter");
-    options.add_option("--screenshot", given.direct.screenshotFile, "Save the final screen as a PNG picture")
-        ->type_name("FILE.png")
-        ->check(kFileName);
-    options
-        .add_option("--text-dump", given.direct.textDumpFile,
-                    "Save the characters of the final screen as text")
-        ->type_name("FILE")
-        ->check(kFileName);
-    options.add_option("--wav", given.direct.wavFile, "Save everything the speaker played as a WAV file")
-        ->type_name("FILE")
-        ->check(kFileName);
-    options.add_option("--log", given.direct.logFile, "Write the game log to a file")
-        ->type_name("FILE")
-        ->check(kFileName);
-    const CLI::Option* scale = options
-                                   .add_option("--scale", given.direct.scale,
-                                               "Window size as a whole multiple of the screen, 1 to 16")
-                                   ->type_name("N")
-                                   ->check(kPlainWholeNumber)
-                                   ->check(CLI::Range(1, 16).description(""));
-    const CLI::Option* fullscreen = options.add_flag("--fullscreen", given.direct.fullscreen,
-                                                     "Start in fullscreen (Alt+Enter or F11 switches)");
-    const CLI::Option* noAspect = options.add_flag("--no-aspect", given.direct.noAspect,
-                                                   "Show square pixels instead of the 4:3 monitor shape");
-    const CLI::Option* mute =
-        options.add_flag("--mute", given.direct.mute, "Start with the sound off (Ctrl+M switches)");
-    // The choices of an option are shown once, as its type name; the checks add no list of their own.
-    const CLI::Option* rendererOption =
-        options
-            .add_option("--renderer", given.renderer,
-                        "plain (default): the game scales the picture itself; accelerated: SDL's "
-                        "renderer, usually OpenGL")
-            ->type_name("plain|accelerated")
-            ->check(CLI::IsMember({"plain", "accelerated"}).description(""));
-    options
-        .add_option("--computer", given.computer, "The computer plays the left side, the right side or both")
-        ->type_name("left|right|both")
-        ->check(CLI::IsMember({"left", "right", "both"}).description(""));
-    const CLI::Option* skill =
-        options
-            .add_option("--skill", given.skills,
-                        "The computer's skill, 1 (beginner) to 5 (best), or one per side (default 3)")
-            ->type_name("N|LEFT,RIGHT");
-    options
-        .add_option("--record", given.direct.recordFile,
-                    "Write a game record: the time of day and every line typed")
-        ->type_name("FILE")
-        ->check(kFileName);
-    options
-        .add_option("--replay", given.direct.replayFile,
-                    "Play a game record back, at its own pace in the window")
-        ->type_name("FILE")
-        ->check(kFileName);
-
-    CLI::Option* const hostOption =
-        options
-            .add_option("--host", given.hostAt,
-                        "Wait for one opponent to join over the network; every interface unless an "
-                        "address is named (default port " +
-                            std::to_string(kDefaultPort) + ")")
-            ->type_name("[ADDRESS:]PORT")
-            ->expected(0, 1);
-    options.add_option("--join", given.joinAt, "Join the game of a host over the network")
-        ->type_name("HOST[:PORT]");
-    options
-        .add_option("--room", given.direct.room,
-                    "Meet a friend through a relay: NEW opens a room and tells its code, CODE joins the "
-                    "friend's")
-        ->type_name("NEW|CODE");
-    options
-        .add_option("--relay", given.relayAt,
-                    "The relay that holds the room: wss:// (the default, port 443) or ws:// (port 80)")
-        ->type_name("[wss://|ws://]HOST[:PORT]");
-    options
-        .add_option("--ca-file", given.direct.authorities,
-                    "Trust only these certificate authorities (PEM) for wss://")
-        ->type_name("FILE")
-        ->check(kFileName);
-    options.add_option("--side", given.side, "The host's gun (default left); the opponent plays the other")
-        ->type_name("left|right")
-        ->check(CLI::IsMember({"left", "right"}).description(""));
-    options
-        .add_option("--allow-origin", given.direct.allowedOrigins,
-                    "A site whose web pages may join this host, besides pages of the host's own name "
-                    "and of the browser's own machine (for example http://example.org:8320); may be "
-                    "given more than once")
-        ->type_name("ORIGIN");
-    // For tests: how long a silent opponent is waited for. Hidden from --help, so its value is
-    // checked here, where the refusal can name it.
-    const CLI::Option* peerTimeoutOption = options.add_option("--peer-timeout", given.peerTimeout)->group("");
-
-    // An option that needs a value, given an empty one as --NAME=, is refused as one given none:
-    // the parser would otherwise take the next argument for its value.
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument(argv[i]);
-        if (argument == "--") {
-            break;
-        }
-        if (argument.size() > 3 && argument.starts_with("--") && argument.ends_with('=') &&
-            argument.find('=') == argument.size() - 1) {
-            const std::string name(argument.substr(0, argument.size() - 1));
-            const CLI::Option* option = options.get_option_no_throw(name);
-            if (option != nullptr && option->get_items_expected_min() > 0) {
-                return fault(name + ": an empty value; it needs one (see --help)");
+// Reads the option that argv[at] names, with its value if it takes one, into `given`. `seen` is
+// the options read so far, for those given only once.
+ArgumentRead readOption(const OptionEntry& option, int argc, const char* const* argv, int at,
+                        std::vector<const OptionEntry*>& seen, GivenOptions& given) {
+    const std::string_view argument(argv[at]);
+    const std::string name(option.name);
+    const std::size_t equals = argument.find('=');
+    const std::optional<std::string_view> attached =
+        equals == std::string_view::npos ? std::nullopt : std::optional(argument.substr(equals + 1));
+    const bool hasNext = at + 1 < argc;
+    ArgumentRead read;
+    std::string_view value;
+    switch (option.kind) {
+        case OptionKind::flag:
+        case OptionKind::help:
+        case OptionKind::version:
+            if (attached && !attached->empty()) {
+                read.fault = name + ": it takes no value: " + std::string(*attached);
             }
+            break;
+        case OptionKind::value:
+        case OptionKind::repeated:
+            // The next argument is the value whatever it is, such as - for standard input.
+            if (attached) {
+                value = *attached;
+            } else if (hasNext) {
+                value = argv[at + 1];
+                read.taken = 2;
+            }
+            if (!attached && !hasNext) {
+                read.fault = name + ": no value; it needs one";
+            } else if (value.empty() && attached) {
+                read.fault = name + ": an empty value; it needs one";
+            }
+            break;
+        case OptionKind::optionalValue:
+            // The next argument is the value unless it is an option, or a name that would pass for one.
+            if (attached) {
+                value = *attached;
+            } else if (hasNext && !std::string_view(argv[at + 1]).starts_with('-')) {
+                value = argv[at + 1];
+                read.taken = 2;
+            }
+            break;
+    }
+    const bool once = option.kind == OptionKind::value || option.kind == OptionKind::optionalValue;
+    if (!read.fault && once && std::find(seen.begin(), seen.end(), &option) != seen.end()) {
+        read.fault = name + ": given twice; it takes one value";
+    }
+    seen.push_back(&option);
+    if (!read.fault) {
+        if (const std::optional<std::string> refusal = valueRefusal(option, value)) {
+            read.fault = name + ": " + *refusal;
+        } else if (option.fill != nullptr) {
+            option.fill(given, value);
         }
     }
-    try {
-        options.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::cout << options.help();
+    return read;
+}
+
+// What an argument that is neither an option nor an option's value is refused with.
+std::string strayArgument(std::string_view argument) {
+    const std::string shown = argument.empty() ? std::string("an empty argument") : std::string(argument);
+    return shown + ": the game takes no arguments besides its options and their values";
+}
+
+// Reads the command line into `given`: every option's value as given, with no rule applied and no
+// file read. The status to exit with at once after --help, --version or a refusal. --version wins
+// over anything else given, and --help over anything but --version; otherwise the first argument
+// that cannot be read is refused.
+std::optional<int> readOptions(int argc, const char* const* argv, GivenOptions& given) {
+    std::optional<std::string> fault;
+    bool help = false;
+    bool version = false;
+    bool optionsEnded = false;
+    std::vector<const OptionEntry*> seen;
+    for (int at = 1; at < argc;) {
+        const std::string_view argument(argv[at]);
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+            ++at;
+            continue;
+        }
+        ArgumentRead read;
+        const std::string_view name = argument.substr(0, argument.find('='));
+        const OptionEntry* option = optionsEnded || !argument.starts_with('-') ? nullptr : findOption(name);
+        if (option != nullptr) {
+            read = readOption(*option, argc, argv, at, seen, given);
+            help = help || (option->kind == OptionKind::help && !read.fault);
+            version = version || (option->kind == OptionKind::version && !read.fault);
+        } else if (optionsEnded || !argument.starts_with('-') || argument == "-") {
+            read.fault = strayArgument(argument);
+        } else {
+            read.fault = std::string(name) + ": no such option";
+        }
+        if (!fault) {
+            fault = read.fault;
+        }
+        at += read.taken;
+    }
+    if (version) {
+        std::printf("shellduel %s\n", SHELLDUEL_VERSION);
         return 0;
-    } catch (const CLI::CallForVersion& version) {
-        std::cout << version.what() << '\n';
+    }
+    if (help) {
+        std::fputs(helpText().c_str(), stdout);
         return 0;
-    } catch (const CLI::ParseError& error) {
-        std::cerr << "shellduel: " << error.what() << " (see --help)\n";
+    }
+    if (fault) {
+        std::fprintf(stderr, "shellduel: %s (see --help)\n", fault->c_str());
         return 2;
     }
-    given.host = hostOption->count() > 0;
-    given.skill = skill->count() > 0;
-    given.peerTimeoutGiven = peerTimeoutOption->count() > 0;
-    given.windowOption =
-        scale->count() + fullscreen->count() + noAspect->count() + mute->count() + rendererOption->count() >
-        0;
     return std::nullopt;
 }
 

@@ -119,6 +119,9 @@ TEST(CommandLine, WhereToHostOrJoin) {
         {{"--host"}, NetworkRole::host, "", kDefaultPort, 1},
         {{"--host", "0"}, NetworkRole::host, "", 0, 1},
         {{"--host", "8000", "--side", "right"}, NetworkRole::host, "", 8000, 2},
+        // --host takes the next argument only when it is no option.
+        {{"--host", "--side", "right"}, NetworkRole::host, "", kDefaultPort, 2},
+        {{"--host="}, NetworkRole::host, "", kDefaultPort, 1},
         {{"--side", "left", "--host", "127.0.0.1:9000"}, NetworkRole::host, "127.0.0.1", 9000, 1},
         {{"--host", "127.0.0.1"}, NetworkRole::host, "127.0.0.1", kDefaultPort, 1},
         {{"--host", "[::1]:9001"}, NetworkRole::host, "::1", 9001, 1},
@@ -316,6 +319,171 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TextAndRecordAlike",
                 {"--headless", "--keys", "k.txt", "--text-dump", "o", "--record", "o"}}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.name); });
+
+// The ways an option and its value may be written, each reaching the option's field.
+struct FormCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    std::string (*field)(const CommandLine& options);
+    std::string expected;
+};
+
+class OptionFormTest : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(OptionFormTest, ReachesItsField) {
+    const Parsed parsed = parse(GetParam().arguments);
+    ASSERT_EQ(parsed.status, std::nullopt) << parsed.err;
+    EXPECT_EQ(GetParam().field(parsed.options), GetParam().expected);
+    EXPECT_EQ(parsed.err, "");
+}
+
+std::string logFileOf(const CommandLine& options) {
+    return options.logFile;
+}
+
+std::string keysFileOf(const CommandLine& options) {
+    return options.keysFile;
+}
+
+std::string monochromeOf(const CommandLine& options) {
+    return options.monochrome ? "on" : "off";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OptionFormTest,
+    ::testing::Values(FormCase{"ValueAfterAnEqualsSign", {"--log=game.log"}, logFileOf, "game.log"},
+                      FormCase{"EqualsSignInTheValue", {"--log=a=b"}, logFileOf, "a=b"},
+                      FormCase{"DashAsTheValue", {"--headless", "--keys", "-"}, keysFileOf, "-"},
+                      // A value that must follow takes the next argument whatever it is.
+                      FormCase{"OptionLikeValue", {"--headless", "--keys", "--log"}, keysFileOf, "--log"},
+                      FormCase{"FlagWithAnEmptyValue", {"--monochrome="}, monochromeOf, "on"},
+                      FormCase{"FlagTwice", {"--monochrome", "--monochrome"}, monochromeOf, "on"},
+                      FormCase{"FlagNotGiven", {"--log", "x.log"}, monochromeOf, "off"},
+                      FormCase{"DashDashEndsNothingGiven", {"--log", "x.log", "--"}, logFileOf, "x.log"}),
+    [](const ::testing::TestParamInfo<FormCase>& param) { return std::string(param.param.name); });
+
+// What the reading of the options ends with: the help, the version, or the first argument that
+// cannot be read, in its own words.
+struct OutcomeCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    int status;
+    std::string outStart;
+    std::string err;
+};
+
+class ReadingOutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(ReadingOutcomeTest, StatusAndWords) {
+    const OutcomeCase& c = GetParam();
+    const Parsed parsed = parse(c.arguments);
+    EXPECT_EQ(parsed.status, c.status);
+    EXPECT_EQ(parsed.out.substr(0, c.outStart.size()), c.outStart);
+    EXPECT_EQ(parsed.out.empty(), c.outStart.empty()) << parsed.out;
+    EXPECT_EQ(parsed.err, c.err);
+}
+
+const std::string kHelpStart = "A cannon duel for two players on one keyboard.\n";
+const std::string kVersion = std::string("shellduel ") + SHELLDUEL_VERSION + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadingOutcomeTest,
+    ::testing::Values(
+        OutcomeCase{"ShortHelp", {"-h"}, 0, kHelpStart, ""},
+        OutcomeCase{"HelpOverARefusal", {"--colour", "--help"}, 0, kHelpStart, ""},
+        OutcomeCase{"HelpOverABadValueBefore", {"--time", "noon", "--help"}, 0, kHelpStart, ""},
+        OutcomeCase{"VersionOverHelp", {"--help", "--version"}, 0, kVersion, ""},
+        OutcomeCase{"HelpAsAValue",
+                    {"--time", "--help"},
+                    2,
+                    "",
+                    "shellduel: --time: not a time of day HH:MM:SS: --help (see --help)\n"},
+        OutcomeCase{"HelpAfterTheEnd",
+                    {"--", "--help"},
+                    2,
+                    "",
+                    "shellduel: --help: the game takes no arguments besides its options and their values "
+                    "(see --help)\n"},
+        OutcomeCase{"HelpGivenAValue",
+                    {"--help=all"},
+                    2,
+                    "",
+                    "shellduel: --help: it takes no value: all (see --help)\n"},
+        OutcomeCase{"ShortNamesDoNotCluster",
+                    {"-headless"},
+                    2,
+                    "",
+                    "shellduel: -headless: no such option (see --help)\n"},
+        OutcomeCase{
+            "UnknownOption", {"--colour"}, 2, "", "shellduel: --colour: no such option (see --help)\n"},
+        OutcomeCase{"UnknownOptionWithAValue",
+                    {"--colour=red"},
+                    2,
+                    "",
+                    "shellduel: --colour: no such option (see --help)\n"},
+        OutcomeCase{"FirstFaultTold",
+                    {"--colour", "--time", "noon"},
+                    2,
+                    "",
+                    "shellduel: --colour: no such option (see --help)\n"},
+        OutcomeCase{"StrayArgument",
+                    {"--log", "a.log", "extra"},
+                    2,
+                    "",
+                    "shellduel: extra: the game takes no arguments besides its options and their values (see "
+                    "--help)\n"},
+        OutcomeCase{"EmptyArgument",
+                    {""},
+                    2,
+                    "",
+                    "shellduel: an empty argument: the game takes no arguments besides its options and their "
+                    "values (see --help)\n"},
+        OutcomeCase{"MissingValueAtTheEnd",
+                    {"--time"},
+                    2,
+                    "",
+                    "shellduel: --time: no value; it needs one (see --help)\n"},
+        OutcomeCase{"EmptyValue",
+                    {"--keys="},
+                    2,
+                    "",
+                    "shellduel: --keys: an empty value; it needs one (see --help)\n"},
+        OutcomeCase{"ValueTwice",
+                    {"--time", "10:00:00", "--time=11:00:00"},
+                    2,
+                    "",
+                    "shellduel: --time: given twice; it takes one value (see --help)\n"},
+        OutcomeCase{"HostAddressTwice",
+                    {"--host", "1", "--host", "2"},
+                    2,
+                    "",
+                    "shellduel: --host: given twice; it takes one value (see --help)\n"},
+        OutcomeCase{"HostTakesNoOptionAsItsAddress",
+                    {"--host", "-5"},
+                    2,
+                    "",
+                    "shellduel: -5: no such option (see --help)\n"},
+        OutcomeCase{"FlagGivenAValue",
+                    {"--mute=no"},
+                    2,
+                    "",
+                    "shellduel: --mute: it takes no value: no (see --help)\n"},
+        OutcomeCase{"ScaleOutOfRange",
+                    {"--scale=17"},
+                    2,
+                    "",
+                    "shellduel: --scale: not from 1 to 16: 17 (see --help)\n"},
+        OutcomeCase{"ScaleBeyondEveryNumber",
+                    {"--scale", "99999999999999999999"},
+                    2,
+                    "",
+                    "shellduel: --scale: not from 1 to 16: 99999999999999999999 (see --help)\n"},
+        OutcomeCase{"NoSuchChoice",
+                    {"--computer", "middle"},
+                    2,
+                    "",
+                    "shellduel: --computer: not left, right or both: middle (see --help)\n"}),
+    [](const ::testing::TestParamInfo<OutcomeCase>& param) { return std::string(param.param.name); });
 
 // Each rule of which options go together, broken alone, refused with its own reason.
 struct RuleCase {

@@ -1,8 +1,7 @@
 // Parses arbitrary command lines: the input split at NUL bytes into the arguments.
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
-#include <streambuf>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,22 +9,20 @@
 
 namespace {
 
-// Swallows the messages and the help text, which would otherwise take most of the time.
-class Nowhere final : public std::streambuf {
-protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char* /*text*/, std::streamsize count) override { return count; }
-};
-
 constexpr std::size_t kMostArguments = 64;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Nowhere nowhere;
+    // The messages and the help text go nowhere: printing them would take most of the time. The
+    // C library's stdout and stderr are pointed at /dev/null, not its descriptors 1 and 2, which
+    // the fuzzer's own output and the sanitizers' reports still reach.
     static const bool quiet = [] {
-        std::cout.rdbuf(&nowhere);
-        std::cerr.rdbuf(&nowhere);
+        std::FILE* nowhere = std::fopen("/dev/null", "w");
+        if (nowhere != nullptr) {
+            stdout = nowhere;
+            stderr = nowhere;
+        }
         return true;
     }();
     static_cast<void>(quiet);
