@@ -122,6 +122,8 @@ ArgumentRead readOption(const OptionEntry& option, int argc, const char* const* 
         case OptionKind::flag:
         case OptionKind::help:
         case OptionKind::version:
+            // Deliberate: a flag takes no value but the empty one the page hands it, so that
+            // --mute=no is refused instead of muting or not by a guess at the word.
             if (attached && !attached->empty()) {
                 read.fault = name + ": it takes no value: " + std::string(*attached);
             }
@@ -142,7 +144,8 @@ ArgumentRead readOption(const OptionEntry& option, int argc, const char* const* 
             }
             break;
         case OptionKind::optionalValue:
-            // The next argument is the value unless it is an option, or a name that would pass for one.
+            // Deliberate: the next argument is the value only when it does not start with -, so
+            // that --host -5 is refused instead of listening on a host named "-5".
             if (attached) {
                 value = *attached;
             } else if (hasNext && !std::string_view(argv[at + 1]).starts_with('-')) {

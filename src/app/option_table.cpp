@@ -245,6 +245,8 @@ std::span<const OptionEntry> optionTable() {
     return entries();
 }
 
+// Deliberate: names are matched whole, so a word after one dash is no bundle of one-letter
+// options: -headless is no such option, not -h asking for the help.
 const OptionEntry* findOption(std::string_view name) {
     for (const OptionEntry& option : entries()) {
         if (option.name == name || (!option.shortName.empty() && option.shortName == name)) {
