@@ -97,6 +97,8 @@ def main():
               f"and {relays[1][1]} (codes {SHARES[1][0]}..{SHARES[1][-1]})")
         address = f"ws://127.0.0.1:{port}"
         games = []
+        # The games keep their seats in rooms in a folder of the script's own.
+        environment = dict(os.environ, XDG_STATE_HOME=os.path.join(work, "state"))
         for pair in range(arguments.pairs):
             keys = os.path.join(work, f"opener{pair}.keys")
             with open(keys, "w", encoding="utf-8") as file:
@@ -104,7 +106,7 @@ def main():
             opener = subprocess.Popen([arguments.game, "--headless", "--keys", keys, "--room", "NEW", "--relay",
                                        address, "--computer", "left", "--time", "12:00:07", "--log",
                                        os.path.join(work, f"opener{pair}.log")],
-                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment)
             processes.append(opener)
             said = opener.stdout.readline().decode()
             found = re.search(r"room (\w{6}) is open", said)
@@ -118,7 +120,7 @@ def main():
             friend = subprocess.Popen([arguments.game, "--headless", "--keys", friend_keys, "--room", code,
                                        "--relay", address, "--computer", "right", "--log",
                                        os.path.join(work, f"friend{pair}.log")],
-                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment)
             processes.append(friend)
             games.append((pair, code, opener, friend))
         good = 0

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/kept_seats.h"
 #include "hosts/websocket/websocket_link.h"
+#include "machine/clock.h"
 #include "network/channel.h"
 #include "network/message.h"
 #include "network/room_code.h"
@@ -38,6 +40,8 @@ struct NetworkGame::Parts {
     std::unique_ptr<network::Session> session;
     std::string timeOfDay;
     std::string openingFailure;  // why a relay gave no seat
+    std::string room;            // the relay's room, whose seat is kept until the game ends
+    std::string secret;          // the seat's
     bool hosting = false;
     int computerSide = 0;  // the joiner's --computer, checked against the side the host gives
 };
@@ -116,11 +120,9 @@ std::string pageAddress(const CommandLine& commandLine, const std::string& code)
 // The relay's first message, which names the room of the seat it gave and the seat's secret; none,
 // with the reason in `failure`, when it gave none.
 // The wait goes on frame by frame, with the screen in view, where the link cannot wait itself.
-machine::Task<std::optional<network::RoomOpening>> awaitOpening(machine::Machine& machine,
-                                                                hosts::websocket::WebSocketLink& link,
-                                                                std::chrono::milliseconds wait,
-                                                                const CommandLine& commandLine,
-                                                                std::string& failure) {
+machine::Task<std::optional<network::RoomOpening>> awaitOpening(
+    machine::Machine& machine, hosts::websocket::WebSocketLink& link, std::chrono::milliseconds wait,
+    const CommandLine& commandLine, std::string& failure, const std::optional<KeptSeat>& kept) {
     constexpr std::chrono::milliseconds kPoll{10};
     const auto until = std::chrono::steady_clock::now() + wait;
     connection::Received first = link.receive(std::min(wait, kPoll));
@@ -139,6 +141,14 @@ machine::Task<std::optional<network::RoomOpening>> awaitOpening(machine::Machine
             co_return std::nullopt;
         case connection::Received::Kind::message:
             break;
+    }
+    // A player returning to its seat is told it is back; its secret is the one it kept.
+    if (kept) {
+        if (first.text != network::kOpponentBack) {
+            failure = relayName(commandLine) + " did not answer as a shellduel relay";
+            co_return std::nullopt;
+        }
+        co_return network::RoomOpening{commandLine.room, kept->secret};
     }
     std::optional<network::RoomOpening> opening = network::readRoomOpening(first.text);
     if (!opening || (commandLine.room != network::kNewRoom && opening->code != commandLine.room)) {
@@ -162,24 +172,45 @@ machine::Task<std::unique_ptr<NetworkGame>> NetworkGame::open(machine::Machine& 
     settings.allowedOrigins = commandLine.allowedOrigins;
     settings.heartbeat = network::formatMessage(network::Heartbeat{});
     settings.taken = network::formatMessage(network::Goodbye{network::Farewell::busy});
-    auto parts = std::unique_ptr<Parts>(new Parts{machine, nullptr, nullptr, nullptr, {}, {}, false, 0});
+    auto parts =
+        std::unique_ptr<Parts>(new Parts{machine, nullptr, nullptr, nullptr, {}, {}, {}, {}, false, 0});
     parts->computerSide = commandLine.computerLeft ? 1 : (commandLine.computerRight ? 2 : 0);
-    const bool hosting = commandLine.network == NetworkRole::host;
+    // A seat kept in the room from before this machine's connection was lost: the game returns to it,
+    // in the role it had.
+    const std::optional<KeptSeat> kept = commandLine.room.empty() || commandLine.room == network::kNewRoom
+                                             ? std::nullopt
+                                             : keptSeat(commandLine.room);
+    const bool hosting = kept ? kept->hosting : commandLine.network == NetworkRole::host;
     parts->hosting = hosting;
     if (!commandLine.room.empty()) {
         std::string path = "/room/";
         path += commandLine.room;
+        if (kept) {
+            path += network::kReturnPath;
+        }
         const hosts::websocket::Destination relay{commandLine.address, commandLine.port, path,
                                                   commandLine.relaySecure, commandLine.authorities};
         parts->link = hosts::websocket::WebSocketLink::join(relay, settings);
+        if (kept) {
+            parts->link->send(network::returnMessage(kept->secret));
+        }
         showOnScreen(machine, "REACHING THE RELAY " + hostName(commandLine.address));
         const std::optional<network::RoomOpening> opening = co_await awaitOpening(
-            machine, *parts->link, settings.silence, commandLine, parts->openingFailure);
+            machine, *parts->link, settings.silence, commandLine, parts->openingFailure, kept);
         if (!opening) {
             co_return std::unique_ptr<NetworkGame>(new NetworkGame(std::move(parts)));
         }
         const std::string& code = opening->code;
-        if (hosting) {
+        parts->room = code;
+        parts->secret = opening->secret;
+        keepSeat(code, kept ? *kept
+                            : KeptSeat{opening->secret, hosting,
+                                       hosting ? commandLine.time.value_or(machine.clock.timeOfDay())
+                                               : std::string()});
+        if (kept) {
+            report("back in room " + code + "; the run so far is typed again");
+            showOnScreen(machine, "ROOM " + code + ": BACK IN THE ROOM");
+        } else if (hosting) {
             std::printf(
                 "shellduel: room %s is open; the friend plays with --room %s --relay %s or opens %s\n",
                 code.c_str(), code.c_str(), relayName(commandLine).c_str(),
@@ -214,6 +245,11 @@ machine::Task<std::unique_ptr<NetworkGame>> NetworkGame::open(machine::Machine& 
     }
     network::SessionSettings sessionSettings;
     sessionSettings.host = hosting;
+    sessionSettings.relayed = !commandLine.room.empty();
+    sessionSettings.returning = kept.has_value();
+    sessionSettings.note = [](std::string_view note) {
+        report(note.empty() ? std::string("the opponent is back") : std::string(note));
+    };
     sessionSettings.localSide = commandLine.hostSide;
     sessionSettings.keyMilliseconds = keyMilliseconds;
     parts->channel = std::make_unique<LinkChannel>(*parts->link);
@@ -221,6 +257,11 @@ machine::Task<std::unique_ptr<NetworkGame>> NetworkGame::open(machine::Machine& 
     network::Session& session = *parts->session;
     if (hosting) {
         parts->timeOfDay = commandLine.time.value_or(machine.clock.timeOfDay());
+        if (kept) {
+            // The run goes on from its start: at the time of day it began.
+            parts->timeOfDay = kept->timeOfDay;
+            machine.clock = machine::Clock(parts->timeOfDay);
+        }
         co_await session.awaitJoiner();
     } else {
         const std::optional<network::HostHello> hello = co_await session.greetHost();
@@ -279,6 +320,10 @@ PlayResult NetworkGame::finish() {
     network::Session& session = *parts_->session;
     session.finish();
     parts_->link->close();
+    // The seat is kept only for a game whose connection was lost, to return to it.
+    if (!parts_->room.empty() && !session.connectionLost()) {
+        forgetSeat(parts_->room, parts_->secret);
+    }
     if (session.failed()) {
         report(session.failure());
         showReason(parts_->machine.screen, session.failure());

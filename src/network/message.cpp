@@ -2,6 +2,7 @@
 // fields parted by single spaces, written and read in exactly one way.
 #include "network/message.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -215,7 +216,116 @@ std::optional<Message> parseLine(std::string_view rest, ParseFault& fault) {
     return line;
 }
 
+// A past line: two lower-case hexadecimal digits a code, "-" for an empty line.
+void appendPastLine(std::string& out, std::string_view codes) {
+    if (codes.empty()) {
+        out += '-';
+    }
+    for (const char c : codes) {
+        appendHex(out, static_cast<unsigned char>(c), 2);
+    }
+}
+
+bool pastLine(std::string_view text, std::string& codes) {
+    codes.clear();
+    if (text == "-") {
+        return true;
+    }
+    if (text.empty() || text.size() % 2 != 0 || text.size() / 2 > machine::kMaxLineLength) {
+        return false;
+    }
+    for (std::size_t at = 0; at < text.size(); at += 2) {
+        std::uint64_t code = 0;
+        if (!hexNumber(text.substr(at, 2), 2, code) || code == 0) {
+            return false;
+        }
+        codes += static_cast<char>(code);
+    }
+    return true;
+}
+
+std::optional<Message> parseAgain(std::string_view rest, ParseFault& fault) {
+    Again again;
+    for (long long* count : {&again.lines, &again.yours, &again.yourTurns, &again.turns}) {
+        if (!plainNumber(nextField(rest), 0, machine::kLongestRun, *count)) {
+            return refused(fault, "a return's count of the run so far that is not four plain numbers");
+        }
+    }
+    if (!rest.empty()) {
+        return refused(fault, "a return's count of the run so far with more than four numbers");
+    }
+    return again;
+}
+
+std::optional<Message> parsePast(std::string_view rest, ParseFault& fault) {
+    const std::string_view kind = nextField(rest);
+    if (rest.empty()) {
+        return refused(fault, "a message of the run so far that holds nothing");
+    }
+    if (kind == "turns") {
+        PastTurns turns;
+        while (!rest.empty()) {
+            std::uint64_t digest = 0;
+            if (!hexNumber(nextField(rest), 16, digest)) {
+                return refused(fault, "a past turn's digest that is not 16 hexadecimal digits");
+            }
+            turns.digests.push_back(digest);
+        }
+        return turns;
+    }
+    if (kind != "mine" && kind != "yours") {
+        return refused(fault, "a message of the run so far neither of lines nor of turns");
+    }
+    PastLines lines{kind == "mine", {}};
+    std::string codes;
+    while (!rest.empty()) {
+        if (!pastLine(nextField(rest), codes)) {
+            return refused(fault, "a past line that is not its codes in hexadecimal digits, or -");
+        }
+        lines.lines.push_back(codes);
+    }
+    return lines;
+}
+
 }  // namespace
+
+std::vector<Message> pastMessages(bool mine, const std::vector<std::string>& lines) {
+    std::vector<Message> messages;
+    std::string text;
+    PastLines current{mine, {}};
+    const std::string start = mine ? "past mine" : "past yours";
+    for (const std::string& line : lines) {
+        std::string written;
+        appendPastLine(written, line);
+        if (!current.lines.empty() && text.size() + 1 + written.size() > kLongestMessage) {
+            messages.emplace_back(std::move(current));
+            current = PastLines{mine, {}};
+        }
+        if (current.lines.empty()) {
+            text = start;
+        }
+        text += ' ';
+        text += written;
+        current.lines.push_back(line);
+    }
+    if (!current.lines.empty()) {
+        messages.emplace_back(std::move(current));
+    }
+    return messages;
+}
+
+std::vector<Message> pastMessages(const std::vector<std::uint64_t>& digests) {
+    // "past turns" and a space and 16 digits a turn.
+    constexpr std::size_t kTurnsAMessage = (kLongestMessage - 10) / 17;
+    std::vector<Message> messages;
+    for (std::size_t at = 0; at < digests.size(); at += kTurnsAMessage) {
+        const auto from = digests.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto to =
+            digests.begin() + static_cast<std::ptrdiff_t>(std::min(at + kTurnsAMessage, digests.size()));
+        messages.emplace_back(PastTurns{std::vector<std::uint64_t>(from, to)});
+    }
+    return messages;
+}
 
 std::string_view farewellName(Farewell reason) {
     return kFarewellNames[static_cast<std::size_t>(reason)];
@@ -252,6 +362,12 @@ std::optional<Message> parseMessage(std::string_view text, ParseFault& fault) {
             return refused(fault, "a turn's digest that is not a turn number and 16 hexadecimal digits");
         }
         return digest;
+    }
+    if (kind == "again") {
+        return parseAgain(rest, fault);
+    }
+    if (kind == "past") {
+        return parsePast(rest, fault);
     }
     if (kind == "beat" && text.size() == kind.size()) {
         return Heartbeat{};
@@ -309,6 +425,27 @@ std::string formatMessage(const Message& message) {
             appendHex(out, digest.digest, 16);
         }
         void operator()(const Heartbeat& /*beat*/) const { out += "beat"; }
+        void operator()(const Again& again) const {
+            out += "again";
+            for (const long long count : {again.lines, again.yours, again.yourTurns, again.turns}) {
+                out += ' ';
+                out += std::to_string(count);
+            }
+        }
+        void operator()(const PastLines& past) const {
+            out += past.mine ? "past mine" : "past yours";
+            for (const std::string& line : past.lines) {
+                out += ' ';
+                appendPastLine(out, line);
+            }
+        }
+        void operator()(const PastTurns& past) const {
+            out += "past turns";
+            for (const std::uint64_t digest : past.digests) {
+                out += ' ';
+                appendHex(out, digest, 16);
+            }
+        }
         void operator()(const Goodbye& goodbye) const {
             out += "bye ";
             out += farewellName(goodbye.reason);

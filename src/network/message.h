@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace network {
 
@@ -61,7 +62,34 @@ struct Goodbye {
     Farewell reason = Farewell::left;
 };
 
-using Message = std::variant<JoinHello, HostHello, TypedLine, TurnDigest, Heartbeat, Goodbye>;
+// After a player returned to a relay's room, from the one who stayed, after its greeting: the run
+// so far follows in `past` messages, the sender's `lines` and the `yours` lines it had from the
+// receiver, and the digests of its `turns`; it had `yourTurns` of the receiver's digests.
+struct Again {
+    long long lines = 0;
+    long long yours = 0;
+    long long yourTurns = 0;
+    long long turns = 0;
+};
+
+// Lines of the run so far, in order, as many as fit in one message: the sender's own (`mine`),
+// or those it had from the receiver.
+struct PastLines {
+    bool mine = true;
+    std::vector<std::string> lines;
+};
+
+// Digests of the sender's turns so far, in order, as many as fit in one message.
+struct PastTurns {
+    std::vector<std::uint64_t> digests;
+};
+
+using Message = std::variant<JoinHello, HostHello, TypedLine, TurnDigest, Heartbeat, Goodbye, Again,
+                             PastLines, PastTurns>;
+
+// The run so far in as few messages as hold it.
+std::vector<Message> pastMessages(bool mine, const std::vector<std::string>& lines);
+std::vector<Message> pastMessages(const std::vector<std::uint64_t>& digests);
 
 // A message the peer sent that cannot be taken, with what is wrong with it in words for the player.
 struct ParseFault {

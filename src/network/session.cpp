@@ -1,11 +1,13 @@
 // One battle on two machines: who types when, the lines both ways, and the turn-by-turn check.
 #include "network/session.h"
 
+#include <algorithm>
 #include <cstring>
 #include <variant>
 
 #include "machine/float_bits.h"
 #include "network/digest.h"
+#include "network/room_code.h"
 
 namespace network {
 
@@ -47,7 +49,7 @@ Session::Session(machine::Machine& machine, Channel& channel, const SessionSetti
       settings_(settings),
       start_(std::chrono::steady_clock::now()),
       typist_(settings.host ? Typist::local : Typist::remote),
-      checks_(settings.host) {}
+      checks_(settings.host, settings.returning) {}
 
 long long Session::elapsedMilliseconds() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
@@ -73,7 +75,9 @@ void Session::fail(const std::string& reason, Farewell farewell) {
 void Session::takeMessages(std::chrono::milliseconds wait) {
     connection::Received incoming = channel_.receive(wait);
     for (int taken = 0; incoming.kind == connection::Received::Kind::message; ++taken) {
-        checks_.take(incoming.text);
+        if (!relayWord(incoming.text)) {
+            checks_.take(incoming.text);
+        }
         if (failedChecks() || failed() || taken == kMessagesAtOnce) {
             return;
         }
@@ -82,6 +86,80 @@ void Session::takeMessages(std::chrono::milliseconds wait) {
     if (incoming.kind == connection::Received::Kind::closed && lost_.empty()) {
         lost_ = incoming.text;
     }
+}
+
+bool Session::relayWord(const std::string& text) {
+    if (!settings_.relayed) {
+        return false;
+    }
+    if (text == kOpponentGone) {
+        away_ = true;
+        if (settings_.note) {
+            settings_.note(kWaitingForReturn);
+        }
+        return true;
+    }
+    if (text == kOpponentBack) {
+        if (away_ && settings_.note) {
+            settings_.note("");
+        }
+        away_ = false;
+        tellRunSoFar();
+        return true;
+    }
+    return false;
+}
+
+void Session::tellRunSoFar() {
+    if (settings_.host) {
+        if (!hello_) {
+            // Still at start-up: the greeting goes with the count of a run not yet begun.
+            owedAgain_ = true;
+            return;
+        }
+        send(*hello_);
+    } else {
+        send(JoinHello{});
+    }
+    send(Again{static_cast<long long>(sent_.size()), static_cast<long long>(checks_.linesReceived().size()),
+               checks_.peerTurns(), static_cast<long long>(checks_.ownDigests().size())});
+    for (const Message& past : pastMessages(true, sent_)) {
+        send(past);
+    }
+    for (const Message& past : pastMessages(false, checks_.linesReceived())) {
+        send(past);
+    }
+    for (const Message& past : pastMessages(checks_.ownDigests())) {
+        send(past);
+    }
+    checks_.peerReturned();
+}
+
+bool Session::caughtUp() {
+    if (!settings_.returning) {
+        return true;
+    }
+    if (!checks_.caughtUp()) {
+        return false;
+    }
+    sentLines_ = std::max(sentLines_, checks_.ownLinesBefore());
+    return true;
+}
+
+bool Session::typedAgain(std::string_view line) {
+    if (!settings_.returning || checks_.ownPast().empty()) {
+        return false;
+    }
+    const std::string expected = std::move(checks_.ownPast().front());
+    checks_.ownPast().pop_front();
+    again_.reset();
+    if (expected != line) {
+        fail("this game's line typed again after its return differs from the one it typed before",
+             Farewell::diverged);
+        return true;
+    }
+    sent_.push_back(expected);
+    return true;
 }
 
 bool Session::failedChecks() {
@@ -115,12 +193,15 @@ machine::Task<bool> Session::waitFor(Ready ready) {
 }
 
 machine::Task<bool> Session::awaitJoiner() {
-    co_return co_await waitFor([this] { return checks_.greeted(); });
+    co_return co_await waitFor([this] { return checks_.greeted() && caughtUp(); });
 }
 
 machine::Task<std::optional<HostHello>> Session::greetHost() {
-    send(JoinHello{});
-    if (!co_await waitFor([this] { return checks_.hostHello().has_value(); })) {
+    // A returning joiner greeted the host before its drop; the host greets it again.
+    if (!settings_.returning) {
+        send(JoinHello{});
+    }
+    if (!co_await waitFor([this] { return checks_.hostHello().has_value() && caughtUp(); })) {
         co_return std::nullopt;
     }
     settings_.localSide = 3 - checks_.hostHello()->hostSide;
@@ -140,9 +221,19 @@ void Session::sendHostHello(std::string_view timeOfDay, const state::GameOptions
     hello.windVaries = options.windVaries;
     hello.windSpreadBits = bitsOf(options.windSpread);
     hello.answers = static_cast<int>(answers_.size());
+    hello_ = hello;
+    if (settings_.returning) {
+        // The joiner had the greeting and the answers before this machine's drop.
+        answers_.clear();
+        return;
+    }
     send(hello);
+    if (owedAgain_) {
+        send(Again{0, static_cast<long long>(checks_.linesReceived().size()), checks_.peerTurns(), 0});
+    }
     for (const std::string& answer : answers_) {
         send(TypedLine{++sentLines_, elapsedMilliseconds(), answer});
+        sent_.push_back(answer);
     }
     answers_.clear();
 }
@@ -193,6 +284,22 @@ void Session::keyAwaited() {
 }
 
 machine::Task<std::optional<machine::TypedKey>> Session::nextKey() {
+    if (typist_ != Typist::remote && settings_.returning && (again_ || !checks_.ownPast().empty())) {
+        // This machine's own line from before its drop, typed again at once.
+        if (!again_) {
+            again_ = checks_.ownPast().front();
+            againTyped_ = 0;
+        }
+        machine::TypedKey key;
+        if (againTyped_ < again_->size()) {
+            key.key = {machine::Key::Kind::character, static_cast<std::uint8_t>((*again_)[againTyped_]),
+                       false};
+            ++againTyped_;
+        } else {
+            key.key = {machine::Key::Kind::enter, 0, false};
+        }
+        co_return key;
+    }
     if (typist_ == Typist::local) {
         keyAwaited();
         co_return std::nullopt;
@@ -219,7 +326,9 @@ machine::Task<std::optional<machine::TypedKey>> Session::nextKey() {
         }
     }
     machine::TypedKey key;
-    key.millisecondsBefore = settings_.keyMilliseconds;
+    // The run so far is typed again at full speed.
+    key.millisecondsBefore =
+        settings_.returning && !checks_.ownPast().empty() ? 0 : settings_.keyMilliseconds;
     if (typed_ < typing_->codes.size()) {
         key.key = {machine::Key::Kind::character, static_cast<std::uint8_t>(typing_->codes[typed_]), false};
         ++typed_;
@@ -243,9 +352,20 @@ void Session::lineEntered(std::string_view line) {
         fail("a line typed here holds code 0, which cannot be sent", Farewell::left);
         return;
     }
+    const bool again = typedAgain(line);
+    if (failed()) {
+        return;
+    }
     if (typist_ == Typist::each) {
         // Only the answer the question takes goes to the opponent, once the question is over.
         ownReplayAnswer_ = std::string(line);
+        answerAgain_ = again;
+        return;
+    }
+    if (again) {
+        if (settings_.record != nullptr) {
+            settings_.record->lineEntered(line);
+        }
         return;
     }
     if (settings_.record != nullptr) {
@@ -259,6 +379,7 @@ void Session::lineEntered(std::string_view line) {
         return;
     }
     send(TypedLine{++sentLines_, elapsedMilliseconds(), std::string(line)});
+    sent_.emplace_back(line);
 }
 
 void Session::entryAsked(const state::BattleState& state) {
@@ -270,7 +391,10 @@ void Session::turnEnded(const state::BattleState& state) {
         return;
     }
     const std::uint64_t digest = battleDigest(state);
-    send(TurnDigest{checks_.ownTurns() + 1, digest});
+    // A returning machine's turns that the opponent had already are only checked here.
+    if (checks_.ownTurns() + 1 > checks_.ownTurnsBefore()) {
+        send(TurnDigest{checks_.ownTurns() + 1, digest});
+    }
     checks_.ownTurnEnded(digest);
     failedChecks();
 }
@@ -284,7 +408,10 @@ machine::Task<bool> Session::anotherBattle(bool wanted) {
     if (failed() || !machine_.running() || !ownReplayAnswer_) {
         co_return false;
     }
-    send(TypedLine{++sentLines_, elapsedMilliseconds(), *ownReplayAnswer_});
+    if (!answerAgain_) {
+        send(TypedLine{++sentLines_, elapsedMilliseconds(), *ownReplayAnswer_});
+        sent_.push_back(*ownReplayAnswer_);
+    }
     const std::optional<TypedLine> theirs = co_await remoteLine();
     if (!theirs) {
         co_return false;

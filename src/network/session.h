@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,11 +21,21 @@
 
 namespace network {
 
+// What the game shows while a relay keeps the opponent's seat for its return.
+inline constexpr std::string_view kWaitingForReturn = "waiting for the opponent to come back";
+
 struct SessionSettings {
     bool host = false;
     int localSide = 1;                        // the joiner learns its side from the host's greeting
     int keyMilliseconds = 0;                  // pace of the opponent's characters at the panel
     machine::LineObserver* record = nullptr;  // told of every line typed at this machine
+    // Met through a relay, whose word that the opponent is gone or back is taken.
+    bool relayed = false;
+    // Back in a relay's room after this machine's drop: the one who stayed tells the run so far,
+    // which is typed again here at full speed before the battle goes on.
+    bool returning = false;
+    // Told a note for the player while the opponent is away, and an empty one once it is back.
+    std::function<void(std::string_view)> note;
 };
 
 // The session is the machine's key source and line observer and the battle cycle's watcher.
@@ -52,6 +63,8 @@ public:
 
     int localSide() const { return settings_.localSide; }
     bool failed() const { return !failure_.empty(); }
+    // True when the game ended because its connection did: the opponent said no goodbye.
+    bool connectionLost() const { return !lost_.empty() && failure_ == lost_; }
     // What went wrong, in one line for the player.
     const std::string& failure() const { return failure_; }
     // True once both players have said their last at the replay question.
@@ -83,6 +96,15 @@ private:
     // The opponent's next line, once it has come.
     machine::Task<std::optional<TypedLine>> remoteLine();
     long long elapsedMilliseconds() const;
+    // The relay's word about the opponent's seat; false for any other message.
+    bool relayWord(const std::string& text);
+    // The opponent is back: it is told the run so far.
+    void tellRunSoFar();
+    // Returning: the run so far has come, and this machine's lines go on from its last.
+    bool caughtUp();
+    // A line of this machine's that the opponent already has, typed again: false when it is not
+    // the line it had, or there is none.
+    bool typedAgain(std::string_view line);
 
     machine::Machine& machine_;
     Channel& channel_;
@@ -98,6 +120,13 @@ private:
 
     // Lines typed here.
     long long sentLines_ = 0;
+    std::vector<std::string> sent_;     // every one, for an opponent that returns
+    std::optional<HostHello> hello_;    // the host's greeting, sent again to a returning joiner
+    bool away_ = false;                 // the relay keeps the opponent's seat for its return
+    std::optional<std::string> again_;  // a line of this machine's typed again from the past
+    std::size_t againTyped_ = 0;        // characters of it typed so far
+    bool answerAgain_ = false;          // the replay answer came from the past: it is not sent
+    bool owedAgain_ = false;            // the opponent came back before the host's greeting
     std::vector<std::string> answers_;  // the host's start-up answers, sent with its greeting
     bool startingUp_ = true;
     std::optional<std::string> ownReplayAnswer_;

@@ -34,6 +34,11 @@ TEST(Messages, EveryKindIsWrittenAsExpectedAndReadBackTheSame) {
         {Goodbye{Farewell::diverged}, "bye diverged"},
         {Goodbye{Farewell::busy}, "bye busy"},
         {Goodbye{Farewell::version}, "bye version"},
+        {Again{12, 7, 9, 10}, "again 12 7 9 10"},
+        {Again{0, 0, 0, 0}, "again 0 0 0 0"},
+        {PastLines{true, {"45,100", "", std::string("\x01\xFF", 2)}}, "past mine 34352c313030 - 01ff"},
+        {PastLines{false, {"N"}}, "past yours 4e"},
+        {PastTurns{{0x0123456789ABCDEFULL, 0}}, "past turns 0123456789abcdef 0000000000000000"},
     };
     for (const Written& written : cases) {
         EXPECT_EQ(formatMessage(written.message), written.text);
@@ -57,6 +62,47 @@ TEST(Messages, ALineOfTheLongestLengthOfEveryCodeButZeroGoesThrough) {
     const std::optional<Message> read = parseMessage(text, fault);
     ASSERT_TRUE(read) << fault.reason;
     EXPECT_EQ(std::get<TypedLine>(*read).codes, codes);
+}
+
+TEST(Messages, TheRunSoFarIsPackedIntoAsFewMessagesAsHoldItAndReadBackWhole) {
+    std::string longest;
+    for (int code = 1; code < 256; ++code) {
+        longest += static_cast<char>(code);
+    }
+    const std::vector<std::string> lines = {"1", "", "Y", "5", longest, "45,100", longest, longest, "N"};
+    const std::vector<Message> messages = pastMessages(false, lines);
+    // A longest line is 510 hexadecimal digits: two fit in a message with the short ones, the third
+    // would take it past 1,100 bytes and opens the next.
+    EXPECT_EQ(messages.size(), 2U);
+    std::vector<std::string> read;
+    for (const Message& message : messages) {
+        const std::string text = formatMessage(message);
+        EXPECT_LE(text.size(), kLongestMessage);
+        ParseFault fault;
+        const std::optional<Message> back = parseMessage(text, fault);
+        ASSERT_TRUE(back) << text << ": " << fault.reason;
+        const auto& past = std::get<PastLines>(*back);
+        EXPECT_FALSE(past.mine);
+        read.insert(read.end(), past.lines.begin(), past.lines.end());
+    }
+    EXPECT_EQ(read, lines);
+    EXPECT_TRUE(pastMessages(true, {}).empty());
+
+    std::vector<std::uint64_t> digests;
+    for (std::uint64_t turn = 1; turn <= 200; ++turn) {
+        digests.push_back(turn * 0x9E3779B97F4A7C15ULL);
+    }
+    std::vector<std::uint64_t> digestsRead;
+    for (const Message& message : pastMessages(digests)) {
+        const std::string text = formatMessage(message);
+        EXPECT_LE(text.size(), kLongestMessage);
+        ParseFault fault;
+        const std::optional<Message> back = parseMessage(text, fault);
+        ASSERT_TRUE(back) << fault.reason;
+        const auto& past = std::get<PastTurns>(*back).digests;
+        digestsRead.insert(digestsRead.end(), past.begin(), past.end());
+    }
+    EXPECT_EQ(digestsRead, digests);
 }
 
 struct Refused {
@@ -101,6 +147,21 @@ TEST(Messages, WhatNoSenderOfThisVersionWritesIsRefusedWithItsReason) {
         {"hello shellduel 1 host 12:00:07 1 3f800000 2 00000000 3", "wind varies"},
         {"hello shellduel 1 host 12:00:07 1 3f800000 0 00000000 1001", "answers"},
         {"hello shellduel 1 host 12:00:07 1 3f800000 0 00000000", "answers"},
+        {"again 1 2 3", "four plain numbers"},
+        {"again 1 2 3 4 5", "more than four"},
+        {"again 1 02 3 4", "four plain numbers"},
+        {"again 1 2 -3 4", "four plain numbers"},
+        {"past mine", "holds nothing"},
+        {"past mine ", "space at its end"},
+        {"past theirs 41", "neither of lines nor of turns"},
+        {"past mine 4", "hexadecimal digits, or -"},
+        {"past mine 4A", "hexadecimal digits, or -"},
+        {"past mine 00", "hexadecimal digits, or -"},
+        {"past mine --", "hexadecimal digits, or -"},
+        {"past mine 41  42", "hexadecimal digits, or -"},
+        {"past mine " + std::string(2 * (machine::kMaxLineLength + 1), '4'), "hexadecimal digits, or -"},
+        {"past turns 0123456789abcde", "16 hexadecimal digits"},
+        {"past turns 0123456789ABCDEF", "16 hexadecimal digits"},
     };
     for (const Refused& refused : cases) {
         ParseFault fault;

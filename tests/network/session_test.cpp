@@ -48,10 +48,13 @@ public:
 // A machine whose session is the key source and line observer. The host closes after some frames,
 // so that a wait for a message that never comes ends the test instead of holding it.
 struct Table {
-    explicit Table(bool host, int localSide = 1) {
+    explicit Table(bool host, int localSide = 1, bool relayed = false, bool returning = false) {
         scripted.framesBeforeClose = 2000;
         machine = std::make_unique<machine::Machine>();
-        session = std::make_unique<Session>(*machine, channel, SessionSettings{host, localSide, 0, &record});
+        session = std::make_unique<Session>(
+            *machine, channel,
+            SessionSettings{host, localSide, 0, &record, relayed, returning,
+                            [this](std::string_view note) { notes.emplace_back(note); }});
         machine->keySource = session.get();
         machine->lineObserver = session.get();
     }
@@ -65,6 +68,7 @@ struct Table {
     std::unique_ptr<machine::Machine> machine;
     ScriptedChannel channel;
     Lines record;
+    std::vector<std::string> notes;
     std::unique_ptr<Session> session;
 };
 
@@ -381,6 +385,168 @@ TEST(Session, AnAnswerFollowedByTheOpponentsGoodbyeStillCounts) {
     EXPECT_FALSE(table->run(table->session->anotherBattle(true)));
     EXPECT_FALSE(table->session->failed()) << table->session->failure();
     EXPECT_TRUE(table->session->gameOver());
+}
+
+}  // namespace
+}  // namespace network
+
+namespace network {
+namespace {
+
+state::BattleState atTurnOf(state::SideId shooter) {
+    state::BattleState state;
+    state::resetBattle(state);
+    state.shooter = shooter;
+    return state;
+}
+
+TEST(Session, TheOneWhoStaysWaitsForAReturnAndTellsItTheRunSoFar) {
+    Table table(true, 1, true);
+    table.scripted.line("1").line("").line("Y").line("7.5");
+    table.channel.incoming = {"hello shellduel 1 join"};
+    ASSERT_TRUE(table.run(table.session->awaitJoiner()));
+    state::GameOptions options;
+    state::BattleState ignored;
+    effects::MusicState music;
+    table.run(game::startUp(*table.machine, options, ignored, music));
+    table.session->sendHostHello("12:00:16", options);
+    const std::string hello = table.channel.sent.front();
+    const state::BattleState left = atTurnOf(state::SideId::left);
+    const std::string digest = formatMessage(TurnDigest{1, battleDigest(left)}).substr(7);
+    table.session->entryAsked(left);
+    table.session->lineEntered("45,100");
+    table.session->turnEnded(left);
+    table.channel.incoming = {"line 1 500 30,80", "turn 1 " + digest};
+    table.session->entryAsked(atTurnOf(state::SideId::right));
+    EXPECT_EQ(typedLine(table), "30,80");
+    table.session->lineEntered("30,80");
+
+    // The relay says the joiner is gone: the host waits, and is told to say so.
+    table.session->entryAsked(left);
+    table.channel.incoming = {"gone"};
+    table.session->keyAwaited();
+    EXPECT_EQ(table.notes, (std::vector<std::string>{std::string(kWaitingForReturn)}));
+    // Back: the greeting again, the count, the host's lines, the joiner's and the host's digests.
+    const std::size_t before = table.channel.sent.size();
+    table.channel.incoming = {"back"};
+    table.session->keyAwaited();
+    EXPECT_EQ(table.notes.back(), "");
+    const std::vector<std::string> told(table.channel.sent.begin() + static_cast<std::ptrdiff_t>(before),
+                                        table.channel.sent.end());
+    EXPECT_EQ(told, (std::vector<std::string>{hello, "again 5 1 1 1", "past mine 31 - 59 372e35 34352c313030",
+                                              "past yours 33302c3830", "past turns " + digest}));
+    // The returned joiner's clock starts again; its lines go on from its last.
+    table.channel.incoming = {"line 2 10 20,20"};
+    table.session->entryAsked(atTurnOf(state::SideId::right));
+    EXPECT_EQ(typedLine(table), "20,20");
+    EXPECT_FALSE(table.session->failed()) << table.session->failure();
+}
+
+TEST(Session, TheRelaysWordIsTakenOnlyFromARelay) {
+    const std::unique_ptr<Table> table = hostAtEntryOf(1);
+    table->channel.incoming = {"gone"};
+    table->session->keyAwaited();
+    EXPECT_NE(table->session->failure().find("does not know"), std::string::npos)
+        << table->session->failure();
+}
+
+// A joiner back after its drop, at the left gun: the host's greeting and the run so far, two turns
+// of which the host had the first one's digest.
+std::unique_ptr<Table> returnedJoiner(const std::string& pastDigests) {
+    auto table = std::make_unique<Table>(false, 1, true, true);
+    table->channel.incoming = {"hello shellduel 1 host 12:00:16 2 3f800000 1 40f00000 4", "again 5 1 1 2",
+                               "past mine 31 - 59 372e35 33302c3830", "past yours 34352c313030",
+                               "past turns " + pastDigests};
+    EXPECT_TRUE(table->run(table->session->greetHost()));
+    state::GameOptions options;
+    state::BattleState ignored;
+    effects::MusicState music;
+    table->run(game::startUp(*table->machine, options, ignored, music));
+    EXPECT_TRUE(table->session->checkStartUp(options)) << table->session->failure();
+    return table;
+}
+
+TEST(Session, AReturnerTypesTheRunSoFarAgainAndSendsOnlyWhatIsNew) {
+    const state::BattleState left = atTurnOf(state::SideId::left);
+    const state::BattleState right = atTurnOf(state::SideId::right);
+    const std::string first = formatMessage(TurnDigest{1, battleDigest(left)}).substr(7);
+    const std::string second = formatMessage(TurnDigest{2, battleDigest(right)}).substr(7);
+    const std::unique_ptr<Table> table = returnedJoiner(first + " " + second);
+    EXPECT_TRUE(table->channel.sent.empty()) << "a returner does not greet again";
+    table->session->entryAsked(left);
+    EXPECT_EQ(typedLine(*table), "45,100") << "its own line from before the drop";
+    table->session->lineEntered("45,100");
+    table->session->turnEnded(left);
+    table->session->entryAsked(right);
+    EXPECT_EQ(typedLine(*table), "30,80");
+    table->session->lineEntered("30,80");
+    table->session->turnEnded(right);
+    table->session->entryAsked(left);
+    table->session->lineEntered("10,10");
+    EXPECT_FALSE(table->session->failed()) << table->session->failure();
+    EXPECT_EQ(table->record.lines,
+              (std::vector<std::string>{"1", "", "Y", "7.5", "45,100", "30,80", "10,10"}));
+    const std::vector<Message> sent = sentMessages(table->channel);
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_EQ(std::get<TurnDigest>(sent[0]).turn, 2) << "the host had the first turn's digest";
+    EXPECT_EQ(std::get<TypedLine>(sent[1]).sequence, 2);
+    EXPECT_EQ(std::get<TypedLine>(sent[1]).codes, "10,10");
+}
+
+TEST(Session, AReturnerWhoseRunDiffersFromTheOneItHadEndsTheGame) {
+    const state::BattleState left = atTurnOf(state::SideId::left);
+    const std::string first = formatMessage(TurnDigest{1, battleDigest(left)}).substr(7);
+    const std::string other = formatMessage(TurnDigest{1, battleDigest(left) ^ 1U}).substr(7);
+    {
+        // Its computer types another line than the one the host had.
+        const std::unique_ptr<Table> table = returnedJoiner(first + " " + first);
+        table->session->entryAsked(left);
+        table->session->lineEntered("45,101");
+        EXPECT_NE(table->session->failure().find("differs from the one it typed before"), std::string::npos)
+            << table->session->failure();
+        EXPECT_EQ(lastSent(table->channel), "bye diverged");
+    }
+    {
+        // Its first turn comes out other than the host's.
+        const std::unique_ptr<Table> table = returnedJoiner(other + " " + first);
+        table->session->entryAsked(left);
+        table->session->lineEntered("45,100");
+        table->session->turnEnded(left);
+        EXPECT_NE(table->session->failure().find("after turn 1"), std::string::npos)
+            << table->session->failure();
+    }
+}
+
+TEST(Session, TheRunSoFarComesOnlyAsAnnounced) {
+    const std::string hello = "hello shellduel 1 host 12:00:16 2 3f800000 1 40f00000 0";
+    const std::vector<StartUpFault> cases = {
+        {"no count", {hello, "line 1 0 x"}, "did not say how much", "bye fault"},
+        {"a line before the whole",
+         {hello, "again 1 0 0 0", "line 1 0 x"},
+         "before the whole run so far",
+         "bye fault"},
+        {"more lines", {hello, "again 1 0 0 0", "past mine 41 42"}, "more of its past lines", "bye fault"},
+        {"more of its own", {hello, "again 0 1 0 0", "past yours 41 42"}, "more of this game's", "bye fault"},
+        {"more turns",
+         {hello, "again 0 0 0 1", "past turns 0123456789abcdef 0123456789abcdef"},
+         "more of its past turns",
+         "bye fault"},
+        {"twice", {hello, "again 1 0 0 0", "again 1 0 0 0"}, "twice", "bye fault"},
+    };
+    for (const StartUpFault& fault : cases) {
+        Table table(false, 1, true, true);
+        table.channel.incoming = fault.incoming;
+        EXPECT_FALSE(table.run(table.session->greetHost())) << fault.name;
+        EXPECT_NE(table.session->failure().find(fault.reasonPart), std::string::npos)
+            << fault.name << ": " << table.session->failure();
+        EXPECT_EQ(lastSent(table.channel), fault.goodbye) << fault.name;
+    }
+    // Nobody returning is told the run so far.
+    Table table(false);
+    table.channel.incoming = {hello, "again 0 0 0 0"};
+    table.run(table.session->greetHost());
+    table.run(table.session->nextKey());
+    EXPECT_NE(table.session->failure().find("out of turn"), std::string::npos) << table.session->failure();
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ from websocket_peer import close_answered, cpu_seconds, flood, join, upgrade  # 
 RELAY, GAME, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 WORK = tempfile.mkdtemp(prefix="shellduel_relay_")
 FAULT_STATUS = 3
+# The games keep their seats in rooms in a folder of the test's own.
+GAME_ENVIRONMENT = dict(os.environ, XDG_STATE_HOME=os.path.join(WORK, "state"))
 failures = []
 running = []
 
@@ -83,7 +85,7 @@ def game(name, keys, *arguments):
     with open(keys_file, "w", encoding="utf-8") as file:
         file.write(keys)
     process = subprocess.Popen([GAME, "--headless", "--keys", keys_file, "--log", path(name + ".log"), *arguments],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=GAME_ENVIRONMENT)
     running.append(process)
     return process
 
@@ -581,6 +583,113 @@ def case_a_kept_seat_waits_only_so_long():
     log = stop(process)
     check(f"room {code}: player 2 gone, kept 1 s" in log and "the opponent did not come back" in log,
           f"the log: {log!r}")
+
+
+def turns_logged(name):
+    try:
+        return read(name).count(b'"event":"turn"')
+    except FileNotFoundError:
+        return 0
+
+
+def wait_for_turns(name, at_least, timeout=20.0):
+    """Waits until the log shows at least that many turns and no more come for a moment."""
+    deadline = time.monotonic() + timeout
+    seen, since = -1, time.monotonic()
+    while time.monotonic() < deadline:
+        count = turns_logged(name)
+        if count != seen:
+            seen, since = count, time.monotonic()
+        elif count >= at_least and time.monotonic() - since > 0.5:
+            return count
+        time.sleep(0.05)
+    raise TimeoutError(f"{name} shows {seen} turns, not {at_least} at rest")
+
+
+def a_game_with_a_drop(killed):
+    """The same game twice, the host's keys typed by hand at the left gun and the computer at the
+    joiner's: once without a drop, and once with one side (`killed`, "host" or "joiner") killed
+    mid-battle while the host waits at its own prompt, then started again with the same --room CODE
+    and the rest of its keys. It returns to its seat, types the run so far again, the battle goes on
+    to its end, and both logs are those of the game without the drop; the returned side's record
+    replays the whole battle."""
+    process, port, _ = relay()
+    address = f"ws://127.0.0.1:{port}"
+    # The replay question takes no shot's entry (it has one field): it asks again until the N.
+    start_up, first_shots, later_shots = ["1", "", "Y", "5"], ["45,1000"] * 2, ["45,1000"] * 60 + ["N"]
+
+    def keys_text(lines):
+        return "".join(line + "\n" for line in lines)
+
+    def host_game(name, keys, **options):
+        """A host that types the keys; the game and its room's code."""
+        game_process = subprocess.Popen([GAME, "--headless", "--keys", keys, "--log", path(name + ".log"), "--record",
+                                         path(name + ".record"), "--room", "NEW", "--relay", address, "--time",
+                                         "12:00:07"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        env=GAME_ENVIRONMENT, **options)
+        running.append(game_process)
+        return game_process, first_line(game_process, r"room ([2-9A-Z]{6}) is open", timeout=30.0)[0]
+
+    def joining(name, code, keys="N\n", computer=True):
+        """The friend, the computer at its gun unless told otherwise; its replay answer is its only key."""
+        return game(name, keys, "--room", code, "--relay", address, "--record", path(name + ".record"),
+                    *(["--computer", "right"] if computer else []))
+
+    # The game played without a drop.
+    with open(path("plain.keys"), "w", encoding="utf-8") as file:
+        file.write(keys_text(start_up + first_shots + later_shots))
+    plain_host, code = host_game("plain", path("plain.keys"))
+    plain_friend = joining("friend", code)
+    plain_status, plain_errors = finish(plain_host)
+    friend_status, friend_errors = finish(plain_friend)
+    expected = read("plain.log")
+    check(plain_status == 0 and friend_status == 0 and expected == read("friend.log"),
+          f"the game without the drop: {plain_status}/{friend_status} {plain_errors!r} {friend_errors!r}")
+    # The same game with a drop once the host waits at its own prompt.
+    host, code = host_game("host", "-", stdin=subprocess.PIPE)
+    joiner = joining("joiner", code)
+    host.stdin.write(keys_text(start_up + first_shots).encode())
+    host.stdin.flush()
+    wait_for_turns("host.log", 2 * len(first_shots))
+    gone, stayer = (joiner, host) if killed == "joiner" else (host, joiner)
+    gone.kill()
+    gone.wait()
+    gone_log = "joiner.log" if killed == "joiner" else "host.log"
+    check(0 < turns_logged(gone_log) < expected.count(b'"event":"turn"') and b'"event":"end"' not in read(gone_log),
+          f"the {killed} was not killed mid-battle: {turns_logged(gone_log)} turns")
+    kept = os.path.join(WORK, "state", "shellduel", "rooms", code)
+    check(os.path.exists(kept) and os.stat(kept).st_mode & 0o777 == 0o600, f"the {killed}'s seat is not kept for it alone")
+    if killed == "joiner":
+        back = joining("back", code)
+        host.stdin.write(keys_text(later_shots).encode())
+        host.stdin.flush()
+    else:
+        # The host's seat knows its role and the run's time of day: the command is the friend's.
+        back = joining("back", code, keys_text(later_shots), computer=False)
+    stayer_status, stayer_errors = finish(stayer)
+    back_status, back_errors = finish(back)
+    check(stayer_status == 0 and back_status == 0,
+          f"ended with {stayer_status}/{back_status}: {stayer_errors!r} {back_errors!r}")
+    check("waiting for the opponent to come back" in stayer_errors, f"the other side did not wait: {stayer_errors!r}")
+    check("back in room" in back_errors, f"the {killed} did not return: {back_errors!r}")
+    stayed_log = "host.log" if killed == "joiner" else "joiner.log"
+    check(read(stayed_log).count(b'"event":"end"') == 1, "the battle did not come to its end")
+    check(read(stayed_log) == expected, "the log of the side that stayed differs from that of the game without the drop")
+    check(read("back.log") == expected, f"the returned {killed}'s log differs from that of the game without the drop")
+    check(not os.path.exists(kept), "the seat is still kept after the game ended")
+    replayed = subprocess.run([GAME, "--headless", "--replay", path("back.record"), "--log", path("replayed.log")],
+                              capture_output=True, timeout=60)
+    check(replayed.returncode == 0 and read("replayed.log") == expected,
+          f"the returned {killed}'s record does not replay the battle: {replayed.returncode} {replayed.stderr!r}")
+    stop(process)
+
+
+def case_a_joiner_killed_mid_battle_comes_back():
+    a_game_with_a_drop("joiner")
+
+
+def case_a_host_killed_mid_battle_comes_back():
+    a_game_with_a_drop("host")
 
 
 CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}

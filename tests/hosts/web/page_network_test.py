@@ -309,7 +309,8 @@ def through_a_relay(browser, server, binary, page_folder, folder):
         opener_log = os.path.join(folder, "opener.log")
         opener = subprocess.Popen([binary, "--headless", "--room", "NEW", "--relay", "ws://127.0.0.1:%d" % port,
                                    "--keys", keys, "--log", opener_log, "--time", "12:00:05",
-                                   "--peer-timeout", str(SILENCE_MS)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                   "--peer-timeout", str(SILENCE_MS)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  env=dict(os.environ, XDG_STATE_HOME=os.path.join(folder, "state")))
         code = first_match(opener, r"room ([2-9A-Z]{6}) is open", "the desktop game")
         browser.open(served + "index.html?room=%s&log=%s&peer-timeout=%d" % (code.lower(), LOG, SILENCE_MS))
         play_page_lines(browser)
