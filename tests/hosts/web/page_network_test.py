@@ -276,11 +276,20 @@ def first_match(process, pattern, what, timeout=10):
     return found.group(1)
 
 
-def start_relay(binary, page_folder):
+def make_certificate(folder):
+    """A certificate for 127.0.0.1, signed by itself: its file and its key's."""
+    certificate, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", certificate],
+                   check=True, capture_output=True)
+    return certificate, key
+
+
+def start_relay(binary, page_folder, *options):
     """The relay beside the game's program, serving the page on a port the system picks: the
     process and its port."""
     relay = subprocess.Popen([os.path.join(os.path.dirname(binary), "shellduel-relay"), "127.0.0.1:0",
-                              "--page", page_folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                              "--page", page_folder, *options], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
         return relay, int(first_match(relay, r"port (\d+)", "the relay"))
     except Exception:
@@ -330,19 +339,22 @@ def through_a_relay(browser, server, binary, page_folder, folder):
                 process.communicate()
 
 
-def two_pages_through_a_relay(browser, binary, page_folder):
-    """Two pages served by the relay meet in a room: the first opens it and answers the start-up
-    questions, the second opens the room's code; each page's player types at its own prompts, and
-    both play the battle to one log."""
-    relay, port = start_relay(binary, page_folder)
-    friend = None
+def two_pages_through_a_relay(binary, page_folder, folder):
+    """Two pages served by the relay over https meet in a room over wss: the first opens it and
+    answers the start-up questions, the second opens the room's code; each page's player types at
+    its own prompts, and both play the battle to one log. The relay's certificate is one the test
+    makes, which both browsers are told to take."""
+    certificate, key = make_certificate(folder)
+    relay, port = start_relay(binary, page_folder, "--tls-cert", certificate, "--tls-key", key)
+    browser = friend = None
     try:
-        served = "http://127.0.0.1:%d/index.html" % port
+        served = "https://127.0.0.1:%d/index.html" % port
+        browser = Browser(extra_arguments=["--ignore-certificate-errors"])
         browser.open(served + "?room=new&time=12:00:05&log=%s&peer-timeout=%d" % (LOG, SILENCE_MS))
         found = wait_for("the opener's page to show its room's code",
                          lambda: re.search(r"ROOM ([2-9A-Z]{6}): WAITING", browser.text_dump()), timeout=10)
         code = found.group(1)
-        friend = Browser()
+        friend = Browser(extra_arguments=["--ignore-certificate-errors"])
         friend.open(served + "?room=%s&log=%s&peer-timeout=%d" % (code, LOG, SILENCE_MS))
         # Each player types the next of their lines whenever their own page waits for one.
         players = [(browser, list(HOST_LINES)), (friend, list(PAGE_LINES))]
@@ -365,8 +377,9 @@ def two_pages_through_a_relay(browser, binary, page_folder):
             message = page.evaluate("document.getElementById('message').textContent")
             check("lost" not in message and "left" not in message, "the %s's page ended with %r" % (who, message))
     finally:
-        if friend is not None:
-            friend.close()
+        for page in (browser, friend):
+            if page is not None:
+                page.close()
         if relay.poll() is None:
             relay.kill()
         relay.communicate()
@@ -392,7 +405,8 @@ def main():
         ("a hand-made host sends what no game sends", lambda: hostile_host(browser, server)),
         ("no host, and no hosting on a page", lambda: refusals(browser, server)),
         ("a room of the relay", lambda: through_a_relay(browser, server, binary, page_folder, scratch)),
-        ("two pages meet in a room of the relay", lambda: two_pages_through_a_relay(browser, binary, page_folder)),
+        ("two pages meet in a room of the relay over TLS", lambda: two_pages_through_a_relay(
+            binary, page_folder, scratch)),
     ]
     return run_checks(checks, browser, server, scratch)
 
