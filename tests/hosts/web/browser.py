@@ -15,6 +15,7 @@ import sys
 import tempfile
 import threading
 import time
+import traceback
 import urllib.request
 
 import websocket
@@ -59,6 +60,9 @@ def run_checks(checks, browser, server, scratch):
             except Failure as failure:
                 failed += 1
                 print("FAIL %-*s %s" % (width, name, failure))
+            except Exception:  # a fault of the check itself fails it, and the others still run
+                failed += 1
+                print("FAIL %-*s %s" % (width, name, traceback.format_exc()))
     finally:
         browser.close()
         server.close()

@@ -328,6 +328,7 @@ def through_a_relay(browser, server, binary, page_folder, folder):
         except subprocess.TimeoutExpired:
             raise Failure("the desktop game did not end")
         check(opener.returncode == 0, "the desktop game ended with %s: %s" % (opener.returncode, errors))
+        check(os.path.exists(opener_log), "the desktop game wrote no log; it said: %r" % errors)
         opener_bytes = open(opener_log, "rb").read()
         check(b'"event":"end"' in opener_bytes, "no battle came to its end")
         check(browser.read_file(LOG) == opener_bytes, "the page's log and the desktop game's differ")
