@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/seat_text.h"
 #include "network/room_code.h"
 
 namespace app {
@@ -51,14 +52,7 @@ std::optional<std::filesystem::path> seatsFile(const std::string& code) {
     return *folder / code;
 }
 
-bool timeOfDayText(std::string_view text) {
-    const auto digits = [text](std::size_t at) {
-        return text[at] >= '0' && text[at] <= '9' && text[at + 1] >= '0' && text[at + 1] <= '9';
-    };
-    return text.size() == 8 && text[2] == ':' && text[5] == ':' && digits(0) && digits(3) && digits(6);
-}
-
-// One seat's line: "PID SECRET join" or "PID SECRET host HH:MM:SS", PID the game that holds it.
+// One seat's line: the process id of the game that holds it, a space and the seat's text.
 struct SeatLine {
     int pid = 0;
     KeptSeat seat;
@@ -74,27 +68,16 @@ std::optional<SeatLine> readLine(std::string_view line) {
     if (error != std::errc() || end != line.data() + first || read.pid <= 0) {
         return std::nullopt;
     }
-    line.remove_prefix(first + 1);
-    const std::size_t space = line.find(' ');
-    if (space == std::string_view::npos || !network::isSecret(line.substr(0, space))) {
+    std::optional<KeptSeat> seat = readSeatText(line.substr(first + 1));
+    if (!seat) {
         return std::nullopt;
     }
-    read.seat.secret = std::string(line.substr(0, space));
-    const std::string_view role = line.substr(space + 1);
-    if (role == "join") {
-        return read;
-    }
-    if (role.starts_with("host ") && timeOfDayText(role.substr(5))) {
-        read.seat.hosting = true;
-        read.seat.timeOfDay = std::string(role.substr(5));
-        return read;
-    }
-    return std::nullopt;
+    read.seat = std::move(*seat);
+    return read;
 }
 
 std::string lineOf(const SeatLine& line) {
-    return std::to_string(line.pid) + ' ' + line.seat.secret +
-           (line.seat.hosting ? " host " + line.seat.timeOfDay : std::string(" join")) + '\n';
+    return std::to_string(line.pid) + ' ' + seatText(line.seat) + '\n';
 }
 
 // Whether the game of that process still runs: its seat is its own, not one to return to.

@@ -345,6 +345,17 @@ def two_pages_through_a_relay(binary, page_folder, folder):
     answers the start-up questions, the second opens the room's code; each page's player types at
     its own prompts, and both play the battle to one log. The relay's certificate is one the test
     makes, which both browsers are told to take."""
+    opener_log, friend_log, messages = two_pages_with_reloads(binary, page_folder, folder, {})
+    check(b'"event":"end"' in opener_log, "no battle came to its end")
+    check(friend_log == opener_log, "the two pages' logs differ")
+    for who, message in zip(("opener", "friend"), messages):
+        check("lost" not in message and "left" not in message, "the %s's page ended with %r" % (who, message))
+
+
+def two_pages_with_reloads(binary, page_folder, folder, reloads):
+    """Two pages meet in a room of the relay over https and wss and play one battle, each page
+    reloaded once its player has typed as many lines as `reloads` says (by "opener" and "friend");
+    the two logs and the two pages' messages."""
     certificate, key = make_certificate(folder)
     relay, port = start_relay(binary, page_folder, "--tls-cert", certificate, "--tls-key", key)
     browser = friend = None
@@ -358,25 +369,32 @@ def two_pages_through_a_relay(binary, page_folder, folder):
         friend = Browser(extra_arguments=["--ignore-certificate-errors"])
         friend.open(served + "?room=%s&log=%s&peer-timeout=%d" % (code, LOG, SILENCE_MS))
         # Each player types the next of their lines whenever their own page waits for one.
-        players = [(browser, list(HOST_LINES)), (friend, list(PAGE_LINES))]
-        deadline = time.monotonic() + 60
-        while not all(page.state()["ended"] for page, _ in players):
+        players = [("opener", browser, list(HOST_LINES)), ("friend", friend, list(PAGE_LINES))]
+        typed = {"opener": 0, "friend": 0}
+        deadline = time.monotonic() + 90
+        while not all(page.state()["ended"] for _, page, _ in players):
             if time.monotonic() > deadline:
                 raise Failure("the two pages did not finish their battle; lines left: %s" % (
-                    [len(lines) for _, lines in players]))
-            for page, lines in players:
+                    [len(lines) for _, _, lines in players]))
+            for who, page, lines in players:
                 state = page.state()
-                if state["waiting"] and not state["ended"] and lines:
-                    page.type_text(lines.pop(0))
-                    page.key("Enter")
+                if not state["waiting"] or state["ended"] or not lines:
+                    continue
+                if reloads.get(who) == typed[who]:
+                    del reloads[who]
+                    # A reload of the page's own address, which names the room once it is open.
+                    address = page.evaluate("location.href")
+                    check("room=%s" % code in address, "the %s's address does not name its room: %s" % (who, address))
+                    page.open(address)
+                    continue
+                page.type_text(lines.pop(0))
+                page.key("Enter")
+                typed[who] += 1
             time.sleep(0.02)
-        check(all(not lines for _, lines in players), "a page's game ended before its player's lines did")
-        opener_log = browser.read_file(LOG)
-        check(b'"event":"end"' in opener_log, "no battle came to its end")
-        check(friend.read_file(LOG) == opener_log, "the two pages' logs differ")
-        for page, who in ((browser, "opener"), (friend, "friend")):
-            message = page.evaluate("document.getElementById('message').textContent")
-            check("lost" not in message and "left" not in message, "the %s's page ended with %r" % (who, message))
+        check(not reloads, "a page was not reloaded: %s" % reloads)
+        check(all(not lines for _, _, lines in players), "a page's game ended before its player's lines did")
+        return browser.read_file(LOG), friend.read_file(LOG), [
+            page.evaluate("document.getElementById('message').textContent") for page in (browser, friend)]
     finally:
         for page in (browser, friend):
             if page is not None:
@@ -384,6 +402,23 @@ def two_pages_through_a_relay(binary, page_folder, folder):
         if relay.poll() is None:
             relay.kill()
         relay.communicate()
+
+
+def reloaded_pages_come_back(binary, page_folder, folder):
+    """The friend's page reloaded mid-battle, then the opener's: each returns to its seat from the
+    tab's own store, types the battle so far again, and the battle ends as it would have without
+    the reloads; the page that stays says it waits for the other to come back."""
+    expected, _, _ = two_pages_with_reloads(binary, page_folder, folder, {})
+    opener_log, friend_log, messages = two_pages_with_reloads(binary, page_folder, folder,
+                                                              {"friend": 3, "opener": 6})
+    check(b'"event":"end"' in expected, "no battle came to its end")
+    check(opener_log == expected, "the opener's log differs from that of the battle without reloads")
+    check(friend_log == expected, "the friend's log differs from that of the battle without reloads")
+    for who, message in zip(("opener", "friend"), messages):
+        check("back in room" in message, "the %s's page did not come back: %r" % (who, message))
+        check("lost" not in message and "left" not in message, "the %s's page ended with %r" % (who, message))
+    # The friend's page, reloaded first, stayed while the opener's was reloaded.
+    check("waiting for the opponent to come back" in messages[1], "the friend's page did not wait: %r" % messages[1])
 
 
 def main():
@@ -408,6 +443,7 @@ def main():
         ("a room of the relay", lambda: through_a_relay(browser, server, binary, page_folder, scratch)),
         ("two pages meet in a room of the relay over TLS", lambda: two_pages_through_a_relay(
             binary, page_folder, scratch)),
+        ("reloaded pages come back to their room", lambda: reloaded_pages_come_back(binary, page_folder, scratch)),
     ]
     return run_checks(checks, browser, server, scratch)
 
