@@ -3,7 +3,9 @@
 // The whole input is read as one message: what the reader takes, the writer must write back as
 // exactly the same text, within the longest message. Then the input's lines are the host's
 // messages, one each, to a joining game that plays them to the end, its own turns typed from a
-// fixed script: whatever comes, the game ends without a crash, a hang or a sanitizer report.
+// fixed script: whatever comes, the game ends without a crash, a hang or a sanitizer report. The
+// joiner takes the relay's word about its opponent, and is one back after its drop when the input
+// tells it the run so far.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -73,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     hosts::headless::HeadlessHost host(script);
     auto machine = std::make_unique<machine::Machine>();
-    network::Session session(*machine, channel, network::SessionSettings{false, 2, 0, nullptr});
+    // Met through a relay; a joiner back after its drop when the host tells it the run so far.
+    const bool returning = input.find("\nagain ") != std::string_view::npos;
+    network::Session session(*machine, channel,
+                             network::SessionSettings{false, 2, 0, nullptr, true, returning, {}});
     machine->keySource = &session;
     machine->lineObserver = &session;
     const std::optional<network::HostHello> hello = machine::runToEnd(*machine, host, session.greetHost());
