@@ -166,7 +166,7 @@ NetworkGame::~NetworkGame() = default;
 
 machine::Task<std::unique_ptr<NetworkGame>> NetworkGame::open(machine::Machine& machine,
                                                               const CommandLine& commandLine,
-                                                              int keyMilliseconds) {
+                                                              int keyMilliseconds, ShowNote showNote) {
     hosts::websocket::LinkSettings settings;
     settings.silence = std::chrono::milliseconds(commandLine.peerTimeoutMilliseconds);
     settings.allowedOrigins = commandLine.allowedOrigins;
@@ -247,8 +247,13 @@ machine::Task<std::unique_ptr<NetworkGame>> NetworkGame::open(machine::Machine& 
     sessionSettings.host = hosting;
     sessionSettings.relayed = !commandLine.room.empty();
     sessionSettings.returning = kept.has_value();
-    sessionSettings.note = [](std::string_view note) {
-        report(note.empty() ? std::string("the opponent is back") : std::string(note));
+    sessionSettings.note = [showNote = std::move(showNote)](std::string_view note) {
+        // An empty note is the opponent's return, which ends the wait the last note held in view.
+        const std::string text = note.empty() ? std::string("the opponent is back") : std::string(note);
+        report(text);
+        if (showNote) {
+            showNote(text, !note.empty());
+        }
     };
     sessionSettings.localSide = commandLine.hostSide;
     sessionSettings.keyMilliseconds = keyMilliseconds;

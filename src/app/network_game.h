@@ -18,10 +18,11 @@ public:
     // Opens the connection the command line asks for and greets the opponent: the host says where
     // it listens and waits for one; the joiner learns the run's time of day (the machine's clock
     // takes it) and its gun. None, with the reason on standard error, when the host cannot listen
-    // or the joiner's --computer names the host's gun.
+    // or the joiner's --computer names the host's gun. The session's notes (an opponent gone
+    // from a relay's room, and back) are shown with `showNote` too, where there is one.
     static machine::Task<std::unique_ptr<NetworkGame>> open(machine::Machine& machine,
                                                             const CommandLine& commandLine,
-                                                            int keyMilliseconds);
+                                                            int keyMilliseconds, ShowNote showNote = {});
     ~NetworkGame();
     NetworkGame(const NetworkGame&) = delete;
     NetworkGame& operator=(const NetworkGame&) = delete;

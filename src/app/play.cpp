@@ -61,13 +61,13 @@ machine::Task<PlayResult> playRun(machine::Machine& machine, PlaySetup& setup, N
 
 }  // namespace
 
-machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& commandLine,
-                               RunOutputs& outputs) {
+machine::Task<PlayResult> play(machine::Machine& machine, const CommandLine& commandLine, RunOutputs& outputs,
+                               ShowNote showNote) {
     // A game over the network: the opponent is there, and a joiner has the host's time of day.
     std::unique_ptr<NetworkGame> network;
     if (commandLine.network != NetworkRole::none) {
-        network = co_await NetworkGame::open(machine, commandLine,
-                                             commandLine.headless ? 0 : kRemoteKeyMilliseconds);
+        network = co_await NetworkGame::open(
+            machine, commandLine, commandLine.headless ? 0 : kRemoteKeyMilliseconds, std::move(showNote));
         if (!network) {
             co_return PlayResult{Ending::played, 2};
         }

@@ -77,7 +77,9 @@ int runWindow(const CommandLine& commandLine) {
     if (commandLine.replay) {
         host->showReplay();
     }
-    machine::Task<PlayResult> game = play(machine, commandLine, outputs);
+    machine::Task<PlayResult> game =
+        play(machine, commandLine, outputs,
+             [&host](std::string_view text, bool held) { host->showNote(std::string(text), held); });
     game.begin();
     host->loop(machine);
     const PlayResult result = game.result();

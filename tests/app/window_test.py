@@ -467,6 +467,43 @@ def check_shape(box, expected_width, expected_height):
     check(abs(width * 3 - height * 4) <= 4, "picture box %dx%d is not 4:3" % (width, height))
 
 
+def opponent_gone_from_the_room(binary, display, folder, glyphs):
+    """A game in a relay's room, in the window: when the relay says the opponent's connection is
+    gone, the window says it waits for them to come back, and keeps saying so until they are back.
+    The relay is a hand-made one that opens the room and plays the friend."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from websocket_peer import accept, listen
+
+    waiting = "waiting for the opponent to come back"
+    listener, port = listen()
+    game = Game(binary, display, folder, "--room", "NEW", "--relay", "ws://127.0.0.1:%d" % port)
+    relay = None
+    try:
+        relay = accept(listener)
+        relay.send("room ABCDEF " + "A" * 22)
+        relay.send("hello shellduel 1 join")
+        game.key(*answer_keys(ANSWERS))
+        relay.receive_until("line 3 ")
+
+        def shows(text):
+            return find_text(screen_in_window(game, 320)[1], glyphs, text, BLACK)
+
+        check(shows(waiting) is None, "the window waits for a return before anyone left")
+        relay.send("gone")
+        wait_for("the window to say it waits for the opponent", lambda: shows(waiting), timeout=5.0)
+        # Held, where the window's other notes go after two seconds.
+        time.sleep(2.5)
+        check(shows(waiting), "the window stopped saying it waits for the opponent while they were gone")
+        relay.send("back")
+        wait_for("the window to say the opponent is back", lambda: shows("the opponent is back"), timeout=5.0)
+        check(shows(waiting) is None, "the window still says it waits for an opponent who is back")
+    finally:
+        if relay is not None:
+            relay.sock.close()
+        listener.close()
+        game.kill()
+
+
 # ---- the checks -----------------------------------------------------------------------------
 
 
@@ -1046,6 +1083,7 @@ def main():
             window_replay(binary, display, folder)
             replay_controls(binary, display, folder)
             lost_opponent_at_own_prompt(binary, display, folder)
+            opponent_gone_from_the_room(binary, display, folder, glyphs)
     except Failure as failure:
         print("FAILED: %s" % failure)
         return 1

@@ -124,9 +124,9 @@ int Overlay::noteLineCount(int width) const {
     return static_cast<int>(noteLines(note_, width / kCell - 2).size());
 }
 
-void Overlay::note(std::string text, OverlayClock::time_point now) {
+void Overlay::note(std::string text, OverlayClock::time_point now, OverlayClock::duration lasting) {
     note_ = std::move(text);
-    noteUntil_ = now + kNoteDuration;
+    noteUntil_ = now + lasting;
 }
 
 bool Overlay::cursorLit(OverlayClock::time_point now) const {

@@ -41,8 +41,8 @@ struct CursorSpot {
 
 class Overlay {
 public:
-    // A note for kNoteDuration from now; it replaces the one shown.
-    void note(std::string text, OverlayClock::time_point now);
+    // A note for `lasting` from now; it replaces the one shown.
+    void note(std::string text, OverlayClock::time_point now, OverlayClock::duration lasting = kNoteDuration);
     bool noteShown(OverlayClock::time_point now) const { return !note_.empty() && now < noteUntil_; }
     void showHelp() { help_ = true; }
     void hideHelp() { help_ = false; }

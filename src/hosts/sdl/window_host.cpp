@@ -141,7 +141,7 @@ struct WindowHost::Impl {
     void idle(const machine::Screen& screen, SteadyClock::duration longest);
     void animationStep(const machine::Screen& screen);
     void replayControls();
-    void note(std::string text);
+    void note(std::string text, OverlayClock::duration lasting = kNoteDuration);
     void handle(const SDL_Event& event, const machine::Screen& screen);
     void pollEvents(const machine::Screen& screen);
     void act(Shortcut shortcut, const machine::Screen& screen);
@@ -165,9 +165,9 @@ void WindowHost::Impl::present(const machine::Screen& screen) {
     pacing->presented(now);
 }
 
-void WindowHost::Impl::note(std::string text) {
+void WindowHost::Impl::note(std::string text, OverlayClock::duration lasting) {
     const SteadyClock::time_point now = SteadyClock::now();
-    overlay.note(std::move(text), now);
+    overlay.note(std::move(text), now, lasting);
     ++noteNumber;
 }
 
@@ -351,6 +351,13 @@ void WindowHost::Impl::replayControls() {
 void WindowHost::showReplay() {
     impl_->replay.shown = true;
     impl_->note(impl_->replay.state());
+}
+
+void WindowHost::showNote(std::string text, bool held) {
+    // Held for a day: longer than any wait of the game's, so only the next note ends it.
+    constexpr std::chrono::hours kHeld{24};
+    impl_->note(std::move(text),
+                held ? OverlayClock::duration(kHeld) : OverlayClock::duration(kNoteDuration));
 }
 
 void WindowHost::loop(machine::Machine& machine) {

@@ -33,6 +33,9 @@ public:
     // What is run is a replay: while it plays, Space pauses and resumes it and + and - make it
     // faster or slower (×1/2 to ×8), each told in a note; the keyboard plays on once it has run out.
     void showReplay();
+    // A note from the game over the picture: for the usual short while, or `held` until the next
+    // note replaces it (a state the player must keep in view, such as an opponent awaited).
+    void showNote(std::string text, bool held);
     // Keeps the screen in view until a key is pressed or the window is closed.
     void holdUntilKey(const machine::Screen& screen);
     void makeRoom(machine::SoundQueue& queue) override;
