@@ -181,8 +181,7 @@ bool RecordReader::readHeader() {
         return failAt("the time of day is missing");
     }
     const std::string_view line(text_);
-    if (!line.starts_with(kTimePrefix) ||
-        !machine::isTimeOfDay(std::string(line.substr(kTimePrefix.size())))) {
+    if (!line.starts_with(kTimePrefix) || !machine::isTimeOfDay(line.substr(kTimePrefix.size()))) {
         return failAt("expected the time of day as \"time HH:MM:SS\"");
     }
     if (cut) {

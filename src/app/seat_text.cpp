@@ -1,20 +1,10 @@
 // How a kept seat is written down: "SECRET join", or "SECRET host HH:MM:SS" for the room's opener.
 #include "app/seat_text.h"
 
+#include "machine/clock.h"
 #include "network/room_code.h"
 
 namespace app {
-
-namespace {
-
-bool timeOfDayText(std::string_view text) {
-    const auto digits = [text](std::size_t at) {
-        return text[at] >= '0' && text[at] <= '9' && text[at + 1] >= '0' && text[at + 1] <= '9';
-    };
-    return text.size() == 8 && text[2] == ':' && text[5] == ':' && digits(0) && digits(3) && digits(6);
-}
-
-}  // namespace
 
 std::string seatText(const KeptSeat& seat) {
     return seat.secret + (seat.hosting ? " host " + seat.timeOfDay : std::string(" join"));
@@ -31,7 +21,7 @@ std::optional<KeptSeat> readSeatText(std::string_view text) {
     if (role == "join") {
         return seat;
     }
-    if (role.starts_with("host ") && timeOfDayText(role.substr(5))) {
+    if (role.starts_with("host ") && machine::isTimeOfDay(role.substr(5))) {
         seat.hosting = true;
         seat.timeOfDay = std::string(role.substr(5));
         return seat;

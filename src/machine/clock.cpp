@@ -24,7 +24,7 @@ std::string Clock::timeOfDay() const {
     return text.data();
 }
 
-bool isTimeOfDay(const std::string& text) {
+bool isTimeOfDay(std::string_view text) {
     if (text.size() != 8 || text[2] != ':' || text[5] != ':') {
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace machine {
 
@@ -23,6 +24,6 @@ private:
 };
 
 // True for a valid "HH:MM:SS" (00..23, 00..59, 00..59).
-bool isTimeOfDay(const std::string& text);
+bool isTimeOfDay(std::string_view text);
 
 }  // namespace machine

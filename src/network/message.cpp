@@ -72,16 +72,6 @@ void appendHex(std::string& out, std::uint64_t value, int digits) {
     }
 }
 
-bool twoDigits(std::string_view text, int largest) {
-    return text.size() == 2 && text[0] >= '0' && text[0] <= '9' && text[1] >= '0' && text[1] <= '9' &&
-           (text[0] - '0') * 10 + (text[1] - '0') <= largest;
-}
-
-bool timeOfDay(std::string_view text) {
-    return text.size() == 8 && text[2] == ':' && text[5] == ':' && twoDigits(text.substr(0, 2), 23) &&
-           twoDigits(text.substr(3, 2), 59) && twoDigits(text.substr(6, 2), 59);
-}
-
 // Typed codes on the wire: printable characters but the backslash as they are, a backslash
 // doubled, every other code as \xHH in upper-case digits.
 void appendEscaped(std::string& out, std::string_view codes) {
@@ -171,7 +161,7 @@ std::optional<Message> parseHello(std::string_view rest, ParseFault& fault) {
     const std::string_view answers = nextField(rest);
     std::uint64_t bits = 0;
     long long count = 0;
-    if (!timeOfDay(time)) {
+    if (!machine::isTimeOfDay(time)) {
         return refused(fault, "the host's greeting has no time of day HH:MM:SS");
     }
     hello.timeOfDay = std::string(time);
