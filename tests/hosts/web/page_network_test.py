@@ -36,6 +36,8 @@ FAULT_STATUS = 3
 HOST_LINES = ["0", "", "N", "61.0,140.9", "66.0,145.1", "64.5,143.0", "69.5,150.0", "49.5,143.7", "N"]
 PAGE_LINES = ["0,0", "abc,5", "135,1000", "135,1000", ",", "135,1000", "135,1000", "Y"]
 SILENCE_MS = 1500
+# The relays of these tests speak TLS with a certificate the test makes, which the browsers take.
+TAKE_TEST_CERTIFICATES = ["--ignore-certificate-errors"]
 # The longest time the page may go without running its timers while it waits for its host.
 LONGEST_TIMER_GAP_MS = 100
 
@@ -299,12 +301,14 @@ def start_relay(binary, page_folder, *options):
 
 
 def through_a_relay(browser, server, binary, page_folder, folder):
-    """The relay serves the page, whose choice of game offers rooms there and only there; a desktop
-    game opens a room, the page joins it with ?room=CODE, and both play the battle to one log."""
-    relay, port = start_relay(binary, page_folder)
+    """The relay serves the page over https, whose choice of game offers rooms there and only
+    there; a desktop game opens a room over wss, trusting the test's certificate, the page joins it
+    with ?room=CODE, and both play the battle to one log."""
+    certificate, key = make_certificate(folder)
+    relay, port = start_relay(binary, page_folder, "--tls-cert", certificate, "--tls-key", key)
     opener = None
     try:
-        served = "http://127.0.0.1:%d/" % port
+        served = "https://127.0.0.1:%d/" % port
         browser.open(server.address + "index.html", first_frame=False)
         time.sleep(0.5)
         check(browser.evaluate("document.getElementById('choose-friend').hidden"),
@@ -316,8 +320,8 @@ def through_a_relay(browser, server, binary, page_folder, folder):
         with open(keys, "w", encoding="ascii") as out:
             out.write("".join(line + "\n" for line in HOST_LINES))
         opener_log = os.path.join(folder, "opener.log")
-        opener = subprocess.Popen([binary, "--headless", "--room", "NEW", "--relay", "ws://127.0.0.1:%d" % port,
-                                   "--keys", keys, "--log", opener_log, "--time", "12:00:05",
+        opener = subprocess.Popen([binary, "--headless", "--room", "NEW", "--relay", "wss://127.0.0.1:%d" % port,
+                                   "--ca-file", certificate, "--keys", keys, "--log", opener_log, "--time", "12:00:05",
                                    "--peer-timeout", str(SILENCE_MS)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                   env=dict(os.environ, XDG_STATE_HOME=os.path.join(folder, "state")))
         code = first_match(opener, r"room ([2-9A-Z]{6}) is open", "the desktop game")
@@ -361,12 +365,12 @@ def two_pages_with_reloads(binary, page_folder, folder, reloads):
     browser = friend = None
     try:
         served = "https://127.0.0.1:%d/index.html" % port
-        browser = Browser(extra_arguments=["--ignore-certificate-errors"])
+        browser = Browser(extra_arguments=TAKE_TEST_CERTIFICATES)
         browser.open(served + "?room=new&time=12:00:05&log=%s&peer-timeout=%d" % (LOG, SILENCE_MS))
         found = wait_for("the opener's page to show its room's code",
                          lambda: re.search(r"ROOM ([2-9A-Z]{6}): WAITING", browser.text_dump()), timeout=10)
         code = found.group(1)
-        friend = Browser(extra_arguments=["--ignore-certificate-errors"])
+        friend = Browser(extra_arguments=TAKE_TEST_CERTIFICATES)
         friend.open(served + "?room=%s&log=%s&peer-timeout=%d" % (code, LOG, SILENCE_MS))
         # Each player types the next of their lines whenever their own page waits for one.
         players = [("opener", browser, list(HOST_LINES)), ("friend", friend, list(PAGE_LINES))]
@@ -428,7 +432,7 @@ def main():
     binary, page_folder = sys.argv[1:]
     scratch = tempfile.mkdtemp(prefix="shellduel-page-network-")
     server = StaticServer(page_folder)
-    browser = Browser()
+    browser = Browser(extra_arguments=TAKE_TEST_CERTIFICATES)
     checks = [
         ("a whole battle against a desktop host", lambda: whole_battle(browser, server, binary, scratch)),
         ("a whole battle with the page hidden", lambda: hidden_battle(browser, server, binary, scratch)),
@@ -440,7 +444,7 @@ def main():
             browser, server, binary, scratch)),
         ("a hand-made host sends what no game sends", lambda: hostile_host(browser, server)),
         ("no host, and no hosting on a page", lambda: refusals(browser, server)),
-        ("a room of the relay", lambda: through_a_relay(browser, server, binary, page_folder, scratch)),
+        ("a room of the relay over TLS", lambda: through_a_relay(browser, server, binary, page_folder, scratch)),
         ("two pages meet in a room of the relay over TLS", lambda: two_pages_through_a_relay(
             binary, page_folder, scratch)),
         ("reloaded pages come back to their room", lambda: reloaded_pages_come_back(binary, page_folder, scratch)),
