@@ -20,6 +20,16 @@ if(SHELLDUEL_SANITIZE)
   target_link_options(shellduel_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Boost.Beast's templates take minutes and gigabytes to compile under the sanitizers with full
+# optimization and debug information, most of the sanitized build on two cores. The sources that
+# use it are compiled lighter there: -O1, and line tables only, which still give a report its lines.
+# Call from the folder that adds the source.
+function(shellduel_lighter_when_sanitized source)
+  if(SHELLDUEL_SANITIZE)
+    set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -O1 -g1)
+  endif()
+endfunction()
+
 if(SHELLDUEL_FUZZ)
   # Coverage for libFuzzer in every library; only the fuzzer itself links the fuzzer's main.
   target_compile_options(shellduel_options INTERFACE -fsanitize=fuzzer-no-link)
